@@ -1,0 +1,38 @@
+# Front door of the build. The native tree is build/, the win32 tree build-win32/.
+BUILD       ?= build
+BUILD_WIN32 ?= build-win32
+JOBS        ?= $(shell nproc)
+WINE_ENV     = WINEDEBUG=-all WINEPREFIX=$(abspath $(BUILD_WIN32))/wineprefix WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
+
+.PHONY: all run test win32 test-win32 deps bench clean
+
+all:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: all
+	mkdir -p out
+	$(BUILD)/bin/fhost render --formula newtonforms:0 --coloring stalkset:1 --size 1024x768 \
+	  --center -0.5,0 --view-width 3 --maxiter 200 --bailout 4 --width 0.05 --magnify 1 -o out/default.png
+
+test: all
+	ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
+
+win32:
+	@command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "make win32: i686-w64-mingw32-g++-posix not found (run make deps)"; exit 1; }
+	cmake -S . -B $(BUILD_WIN32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD_WIN32) -j$(JOBS)
+
+# Under Wine, inside one virtual display: the wine session must start with DISPLAY set.
+test-win32: win32
+	@command -v wine >/dev/null && command -v xvfb-run >/dev/null || { echo "make test-win32: wine or xvfb-run not found (run make deps)"; exit 1; }
+	$(WINE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir $(BUILD_WIN32) -j4 --output-on-failure </dev/null
+
+bench: all
+	$(BUILD)/bin/fhost_bench
+
+deps:
+	sh cmake/deps.sh
+
+clean:
+	rm -rf $(BUILD) $(BUILD_WIN32) out

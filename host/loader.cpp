@@ -1,0 +1,159 @@
+#include "host/loader.h"
+
+#include "contract/plugin_slots.h"
+
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace fhost {
+
+namespace {
+
+#if defined(_WIN32)
+void *openLibrary(const std::string &path, std::string &why)
+{
+    HMODULE h = LoadLibraryA(path.c_str());
+    if (!h)
+        why = "cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void *>(h);
+}
+void *findSymbol(void *handle, const char *name)
+{
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void closeLibrary(void *handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+const char *const pluginExtensions[] = {".dll", ".rll", ".fll"};
+#else
+void *openLibrary(const std::string &path, std::string &why)
+{
+    void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char *e = dlerror();
+        why = std::string("cannot be loaded: ") + (e ? e : "unknown error");
+    }
+    return h;
+}
+void *findSymbol(void *handle, const char *name) { return dlsym(handle, name); }
+void closeLibrary(void *handle) { dlclose(handle); }
+const char *const pluginExtensions[] = {".so"};
+#endif
+
+bool textWithin(const char *text)
+{
+    return text && memchr(text, '\0', maxTextLength) != nullptr;
+}
+
+}  // namespace
+
+Library::Library(Library &&other) noexcept { *this = std::move(other); }
+
+Library &Library::operator=(Library &&other) noexcept
+{
+    if (this != &other) {
+        unload();
+        path_ = std::move(other.path_);
+        name_ = std::move(other.name_);
+        handle_ = std::exchange(other.handle_, nullptr);
+        info_ = std::exchange(other.info_, nullptr);
+        total_ = std::exchange(other.total_, 0);
+    }
+    return *this;
+}
+
+Library::~Library() { unload(); }
+
+void Library::unload()
+{
+    if (handle_)
+        closeLibrary(handle_);
+    handle_ = nullptr;
+    info_ = nullptr;
+    total_ = 0;
+}
+
+bool Library::load(const std::string &path, std::string &error)
+{
+    unload();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": no such plug-in file";
+        return false;
+    }
+    std::string why;
+    void *h = openLibrary(path, why);
+    if (!h) {
+        error = path + ": " + why;
+        return false;
+    }
+    auto fail = [&](const std::string &what) {
+        closeLibrary(h);
+        error = path + ": " + what;
+        return false;
+    };
+    auto *info = static_cast<const InfoEntry *>(findSymbol(h, "Info"));
+    auto *total = static_cast<const int32_t *>(findSymbol(h, "Total"));
+    if (!info || !total)
+        return fail("not a plug-in (no exported Info and Total)");
+    if (*total <= 0 || *total > maxEntries)
+        return fail("Total is " + std::to_string(*total) + ", allowed 1.." + std::to_string(maxEntries));
+    for (int i = 0; i < *total; ++i) {
+        const InfoEntry &e = info[i];
+        const char *missing = !e.select ? "select" : !e.start ? "start" : !e.iterate ? "iterate" : !e.name ? "name" : !e.description ? "description" : nullptr;
+        if (missing)
+            return fail("entry " + std::to_string(i) + ": " + missing + " is null");
+        if (!textWithin(e.name) || !textWithin(e.description))
+            return fail("entry " + std::to_string(i) + ": name or description longer than " + std::to_string(maxTextLength) + " bytes");
+    }
+    handle_ = h;
+    info_ = info;
+    total_ = *total;
+    path_ = path;
+    name_ = std::filesystem::path(path).stem().string();
+    return true;
+}
+
+PluginEntryFn Library::slotEntry(PluginWord slot) const
+{
+    return reinterpret_cast<PluginEntryFn>(pluginSlotDecode(info_, slot));
+}
+
+PluginDialogFn Library::slotDialog(PluginWord slot) const
+{
+    return reinterpret_cast<PluginDialogFn>(pluginSlotDecode(info_, slot));
+}
+
+std::string resolveLibrary(const std::string &lib, const std::string &pluginDir)
+{
+    std::error_code ec;
+    if (lib.find_first_of("/\\") != std::string::npos || std::filesystem::is_regular_file(lib, ec))
+        return lib;
+    for (const char *ext : pluginExtensions) {
+        std::filesystem::path candidate = std::filesystem::path(pluginDir) / (lib + ext);
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return candidate.string();
+    }
+    return {};
+}
+
+std::string defaultPluginDir()
+{
+#if defined(_WIN32)
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    std::filesystem::path exe(std::string(buf, n < sizeof buf ? n : 0));
+#else
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
+    return (exe.parent_path().parent_path() / "plugins").string();
+}
+
+}  // namespace fhost

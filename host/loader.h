@@ -1,0 +1,58 @@
+// Loading plug-in libraries through their exported Info and Total, checked once.
+#ifndef HOST_LOADER_H
+#define HOST_LOADER_H
+
+#include "contract/plugin_contract.h"
+
+#include <string>
+
+namespace fhost {
+
+// A loaded plug-in library. Move-only; unloads on destruction.
+class Library {
+public:
+    Library() = default;
+    Library(Library &&other) noexcept;
+    Library &operator=(Library &&other) noexcept;
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+    ~Library();
+
+    // Loads the file at path. On failure returns false and sets error to one line naming the
+    // file and the problem; the library stays unloaded.
+    bool load(const std::string &path, std::string &error);
+
+    const std::string &path() const { return path_; }
+    const std::string &name() const { return name_; }  // file name without directory and extension
+    int total() const { return total_; }
+    const InfoEntry *info() const { return info_; }
+    const InfoEntry &entry(int index) const { return info_[index]; }
+
+    // Callbacks written by select into a record slot; null for an empty slot.
+    PluginEntryFn slotEntry(PluginWord slot) const;
+    PluginDialogFn slotDialog(PluginWord slot) const;
+
+private:
+    void unload();
+
+    std::string path_;
+    std::string name_;
+    void *handle_ = nullptr;
+    const InfoEntry *info_ = nullptr;
+    int total_ = 0;
+};
+
+// The largest Total a host accepts, and the longest name or description it reads.
+constexpr int maxEntries = 4096;
+constexpr size_t maxTextLength = 65536;
+
+// LIB given on a command line: a path (contains a '/' or '\\', or names an existing file) or a
+// library name looked up as <pluginDir>/<name><ext> for the platform's plug-in extensions.
+std::string resolveLibrary(const std::string &lib, const std::string &pluginDir);
+
+// The plugins folder of the build this executable belongs to: <exe dir>/../plugins.
+std::string defaultPluginDir();
+
+}  // namespace fhost
+
+#endif

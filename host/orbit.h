@@ -1,0 +1,91 @@
+// The orbit driver: one record serving a formula entry and a coloring entry, called in the
+// contract's order.
+#ifndef HOST_ORBIT_H
+#define HOST_ORBIT_H
+
+#include "host/layout.h"
+#include "host/loader.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace fhost {
+
+// The host-owned record, aligned for its doubles.
+struct Record {
+    alignas(8) uint8_t bytes[PLUGIN_RECORD_SIZE] = {};
+
+    template <class T> T get(int offset) const
+    {
+        T v;
+        std::memcpy(&v, bytes + offset, sizeof v);
+        return v;
+    }
+    template <class T> void put(int offset, T v) { std::memcpy(bytes + offset, &v, sizeof v); }
+    void *data() { return bytes; }
+};
+
+// Everything the host writes before each orbit besides z, c and the pixel position. Written
+// anew for every pixel: some formulas overwrite fields a coloring reads (96) and juliaFlag lies
+// in the coloring's work area.
+struct OrbitParams {
+    int maxiter = 200;
+    double bailout = 4.0;  // escape when |z|^2 exceeds it; also stored at 464
+    double width = 0.05;
+    double magnify = 1.0;
+    double param2 = 0.0;
+    double param3 = 0.0;
+    double modeCode = 0.0;
+    int intParam = 0;
+    int juliaFlag = 0;
+    int algebraSelector = 0;
+    double z3 = 0.0, z4 = 0.0;  // third and fourth components of the starting z
+    double c3 = 0.0, c4 = 0.0;  // and of c
+    double derivativeOffset = 0.0;
+    double hostPair[2] = {0.0, 0.0};
+};
+
+struct OrbitInput {
+    double zx, zy;  // starting z
+    double cx, cy;  // the pixel's parameter
+    double px, py;  // the pixel's position in the plane
+};
+
+struct OrbitResult {
+    int iterations;
+    bool escaped;
+    double colorMean, color1, color2, color3;
+};
+
+class OrbitDriver {
+public:
+    OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry);
+
+    // Clears the callback slots and calls both selects; reads the callbacks they registered.
+    void select();
+    // One pixel: inputs, both starts, the iterations, the final-colour callback.
+    OrbitResult run(const OrbitInput &in);
+    // Calls the release callback if the coloring registered one.
+    void release();
+
+    OrbitParams params;
+    Record record;
+    const RecordLayout &layout() const { return *layout_; }
+    PluginDialogFn dialog() const { return dialog_; }
+
+private:
+    void writeInputs(const OrbitInput &in);
+
+    const Library &formula_;
+    const Library &coloring_;
+    const InfoEntry &formulaEntry_;
+    const InfoEntry &coloringEntry_;
+    const RecordLayout *layout_;
+    PluginEntryFn final_ = nullptr;
+    PluginEntryFn release_ = nullptr;
+    PluginDialogFn dialog_ = nullptr;
+};
+
+}  // namespace fhost
+
+#endif
