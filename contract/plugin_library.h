@@ -5,14 +5,17 @@
 
 #include "plugin_contract.h"
 
+// Marks the definitions of Info and Total; their C linkage comes from the declarations below.
 #if defined(_WIN32)
-#define PLUGIN_EXPORT extern "C"   // the .def file lists exactly Info and Total
+#define PLUGIN_EXPORT   // the .def file lists exactly Info and Total
 #else
-#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#define PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
 
-PLUGIN_EXPORT const InfoEntry Info[];
-PLUGIN_EXPORT int32_t Total;
+extern "C" {
+extern PLUGIN_EXPORT const InfoEntry Info[];
+extern PLUGIN_EXPORT int32_t Total;
+}
 
 // Defined by each library next to its Info table, so Total is derived and never counted by hand.
 extern const int32_t pluginEntryCount;

@@ -1,0 +1,271 @@
+// fhost: the reference host. Lists plug-in entries and renders images with any formula and
+// coloring through the plug-in contract.
+#include "host/colour.h"
+#include "host/loader.h"
+#include "host/orbit.h"
+#include "host/png_writer.h"
+#include "host/render.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fhost;
+
+constexpr int exitUsage = 2;
+
+// A one-line error that names the problem; ends the program with status 2.
+struct UsageError {
+    std::string message;
+};
+
+[[noreturn]] void fail(const std::string &message) { throw UsageError{message}; }
+
+double parseReal(const std::string &option, const std::string &text)
+{
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        fail(option + ": '" + text + "' is not a finite number");
+    return v;
+}
+
+long parseInt(const std::string &option, const std::string &text, long lo, long hi)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE)
+        fail(option + ": '" + text + "' is not an integer");
+    if (v < lo || v > hi)
+        fail(option + ": " + text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    return v;
+}
+
+// "A<sep>B" into two parts.
+void splitPair(const std::string &option, const std::string &text, char sep, std::string &a, std::string &b)
+{
+    const size_t at = text.find(sep);
+    if (at == std::string::npos)
+        fail(option + ": '" + text + "' should be two values separated by '" + sep + "'");
+    a = text.substr(0, at);
+    b = text.substr(at + 1);
+}
+
+void parseRealPair(const std::string &option, const std::string &text, double &x, double &y)
+{
+    std::string a, b;
+    splitPair(option, text, ',', a, b);
+    x = parseReal(option, a);
+    y = parseReal(option, b);
+}
+
+std::string visible(const char *text)
+{
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '\r')
+            out += "\\r";
+        else if (*p == '\n')
+            out += "\\n";
+        else
+            out += *p;
+    }
+    return out;
+}
+
+// LIB:ENTRY resolved and loaded.
+struct EntryChoice {
+    Library library;
+    int entry = 0;
+};
+
+void loadLibrary(const std::string &lib, const std::string &pluginDir, Library &out)
+{
+    const std::string path = resolveLibrary(lib, pluginDir);
+    if (path.empty())
+        fail("unknown library '" + lib + "' (no such file, and no plug-in of that name in " + pluginDir + ")");
+    std::string error;
+    if (!out.load(path, error))
+        fail(error);
+}
+
+void loadEntry(const std::string &option, const std::string &text, const std::string &pluginDir, EntryChoice &out)
+{
+    const size_t at = text.rfind(':');
+    if (at == std::string::npos || at == 0)
+        fail(option + ": '" + text + "' should be LIB:ENTRY");
+    loadLibrary(text.substr(0, at), pluginDir, out.library);
+    out.entry = int(parseInt(option, text.substr(at + 1), 0, out.library.total() - 1));
+}
+
+struct Option {
+    const char *name;
+    const char *meta;  // null for a flag without a value
+    const char *help;
+    std::function<void(const std::string &)> apply;
+};
+
+void parseOptions(const std::vector<Option> &options, int argc, char **argv, int first)
+{
+    for (int i = first; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const Option *found = nullptr;
+        for (const Option &o : options)
+            if (arg == o.name)
+                found = &o;
+        if (!found)
+            fail("unknown option '" + arg + "'");
+        if (found->meta && i + 1 >= argc)
+            fail(arg + " needs a value (" + found->meta + ")");
+        found->apply(found->meta ? std::string(argv[++i]) : std::string());
+    }
+}
+
+void printOptions(const std::vector<Option> &options)
+{
+    for (const Option &o : options)
+        std::printf("  %-22s %s\n", (std::string(o.name) + (o.meta ? std::string(" ") + o.meta : "")).c_str(), o.help);
+}
+
+int commandList(int argc, char **argv, const std::string &pluginDir)
+{
+    if (argc != 3)
+        fail("list takes one library: fhost list LIB");
+    Library lib;
+    loadLibrary(argv[2], pluginDir, lib);
+    std::printf("%s: %d entries (names and descriptions in quotes, line breaks as \\r\\n)\n", lib.path().c_str(), lib.total());
+    for (int i = 0; i < lib.total(); ++i)
+        std::printf("%3d  \"%s\"  \"%s\"\n", i, visible(lib.entry(i).name).c_str(), visible(lib.entry(i).description).c_str());
+    return 0;
+}
+
+int commandRender(int argc, char **argv, std::string pluginDir)
+{
+    std::string formulaText, coloringText, output;
+    View view;
+    OrbitParams params;
+    ColorMapping mapping;
+    const std::vector<Option> options = {
+        {"--formula", "LIB:ENTRY", "formula entry (required)", [&](const std::string &v) { formulaText = v; }},
+        {"--coloring", "LIB:ENTRY", "coloring entry (required)", [&](const std::string &v) { coloringText = v; }},
+        {"-o", "FILE.png", "output image (required)", [&](const std::string &v) { output = v; }},
+        {"--size", "WxH", "image size in pixels (640x480)", [&](const std::string &v) {
+             std::string w, h;
+             splitPair("--size", v, 'x', w, h);
+             view.width = int(parseInt("--size", w, 1, 16384));
+             view.height = int(parseInt("--size", h, 1, 16384));
+         }},
+        {"--center", "X,Y", "centre of the view (-0.5,0)", [&](const std::string &v) { parseRealPair("--center", v, view.centerX, view.centerY); }},
+        {"--view-width", "W", "width of the view in the plane (3)", [&](const std::string &v) {
+             view.viewWidth = parseReal("--view-width", v);
+             if (!(view.viewWidth > 0))
+                 fail("--view-width: " + v + " must be above 0");
+         }},
+        {"--julia", "X,Y", "Julia mode with this constant c", [&](const std::string &v) {
+             view.julia = true;
+             parseRealPair("--julia", v, view.juliaX, view.juliaY);
+         }},
+        {"--maxiter", "N", "iteration limit (200)", [&](const std::string &v) { params.maxiter = int(parseInt("--maxiter", v, 1, 100000000)); }},
+        {"--bailout", "B", "escape when |z|^2 exceeds B (4)", [&](const std::string &v) { params.bailout = parseReal("--bailout", v); }},
+        {"--width", "W", "first real parameter: stalk or trap width, epsilon (0.05)", [&](const std::string &v) { params.width = parseReal("--width", v); }},
+        {"--magnify", "M", "magnify parameter (1)", [&](const std::string &v) { params.magnify = parseReal("--magnify", v); }},
+        {"--param2", "P", "second real parameter (0)", [&](const std::string &v) { params.param2 = parseReal("--param2", v); }},
+        {"--param3", "P", "third real parameter (0)", [&](const std::string &v) { params.param3 = parseReal("--param3", v); }},
+        {"--mode-code", "M", "packed mode code (0)", [&](const std::string &v) { params.modeCode = parseReal("--mode-code", v); }},
+        {"--int-param", "N", "integer parameter: skip or frequency (0)", [&](const std::string &v) { params.intParam = int(parseInt("--int-param", v, -2147483647 - 1, 2147483647)); }},
+        {"--algebra", "N", "four-component algebra: 2 quaternion, 4 alternate, other default (0)", [&](const std::string &v) { params.algebraSelector = int(parseInt("--algebra", v, -2147483647 - 1, 2147483647)); }},
+        {"--z34", "Z,W", "third and fourth components of the starting z (0,0)", [&](const std::string &v) { parseRealPair("--z34", v, params.z3, params.z4); }},
+        {"--c34", "Z,W", "third and fourth components of c (0,0)", [&](const std::string &v) { parseRealPair("--c34", v, params.c3, params.c4); }},
+        {"--derivative-offset", "D", "added by the Halley steps (0)", [&](const std::string &v) { params.derivativeOffset = parseReal("--derivative-offset", v); }},
+        {"--palette", "NAME", "ember, ocean, gray or rainbow (ember)", [&](const std::string &v) {
+             mapping.palette = findPalette(v);
+             if (!mapping.palette)
+                 fail("--palette: unknown palette '" + v + "'");
+         }},
+        {"--color-source", "S", "mapped result: mean, 1, 2 or 3 (mean)", [&](const std::string &v) {
+             if (v == "mean") mapping.source = ColorSource::mean;
+             else if (v == "1") mapping.source = ColorSource::value1;
+             else if (v == "2") mapping.source = ColorSource::value2;
+             else if (v == "3") mapping.source = ColorSource::value3;
+             else fail("--color-source: '" + v + "' is not mean, 1, 2 or 3");
+         }},
+        {"--density", "D", "palette cycles per unit of the value (1)", [&](const std::string &v) { mapping.density = parseReal("--density", v); }},
+        {"--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { mapping.offset = parseReal("--offset", v); }},
+        {"--plugins", "DIR", "folder searched for library names", [&](const std::string &v) { pluginDir = v; }},
+    };
+    if (argc == 3 && std::string(argv[2]) == "--help") {
+        std::printf("fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png [options]\n");
+        printOptions(options);
+        return 0;
+    }
+    // --plugins first, so that library names resolve against it wherever it stands.
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--plugins")
+            pluginDir = argv[i + 1];
+    parseOptions(options, argc, argv, 2);
+    if (formulaText.empty() || coloringText.empty() || output.empty())
+        fail("render needs --formula, --coloring and -o (see fhost render --help)");
+    if (size_t(view.width) * size_t(view.height) > (size_t(1) << 28))
+        fail("--size: " + std::to_string(view.width) + "x" + std::to_string(view.height) + " is more than 268435456 pixels");
+
+    EntryChoice formula, coloring;
+    loadEntry("--formula", formulaText, pluginDir, formula);
+    loadEntry("--coloring", coloringText, pluginDir, coloring);
+    OrbitDriver driver(formula.library, formula.entry, coloring.library, coloring.entry);
+    driver.params = params;
+    driver.select();
+    const std::vector<OrbitResult> results = renderView(driver, view);
+    driver.release();
+
+    std::vector<uint8_t> rgb(results.size() * 3);
+    for (size_t i = 0; i < results.size(); ++i) {
+        const Rgb c = colourOf(results[i], mapping);
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
+    }
+    std::string error;
+    if (!writePng(output, view.width, view.height, rgb, error)) {
+        std::fprintf(stderr, "fhost: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+void usage()
+{
+    std::printf("usage:\n"
+                "  fhost list LIB                 entries of a plug-in library\n"
+                "  fhost render [options]         render an image (fhost render --help)\n"
+                "LIB is a library name looked up in the build's plugins folder, or a path.\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        const std::string command = argc > 1 ? argv[1] : "";
+        const std::string pluginDir = defaultPluginDir();
+        if (command == "list")
+            return commandList(argc, argv, pluginDir);
+        if (command == "render")
+            return commandRender(argc, argv, pluginDir);
+        if (command == "--help" || command == "help") {
+            usage();
+            return 0;
+        }
+        fail(command.empty() ? "no command given (fhost --help)" : "unknown command '" + command + "' (fhost --help)");
+    } catch (const UsageError &e) {
+        std::fprintf(stderr, "fhost: %s\n", e.message.c_str());
+        return exitUsage;
+    }
+}

@@ -1,0 +1,77 @@
+#include "host/png_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#if defined(FHOST_USE_STB)
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+#else
+#include <png.h>
+#endif
+
+namespace fhost {
+
+namespace {
+
+#if defined(FHOST_USE_STB)
+void appendToFile(void *context, void *data, int size)
+{
+    std::fwrite(data, 1, size_t(size), static_cast<std::FILE *>(context));
+}
+
+bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb)
+{
+    return stbi_write_png_to_func(appendToFile, f, width, height, 3, rgb.data(), width * 3) != 0;
+}
+#else
+bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rgb.data() + size_t(y) * size_t(width) * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+#endif
+
+}  // namespace
+
+bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error)
+{
+    const std::string temp = path + ".partial";
+    std::FILE *f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    bool ok = encode(f, width, height, rgb);
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok)
+        std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        error = path + ": writing the image failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fhost

@@ -1,0 +1,58 @@
+#!/bin/sh
+# cli_test.sh EMULATOR FHOST NEWTONFORMS NOEXPORTS ZEROTOTAL: fhost's answers to good and bad
+# input. EMULATOR is empty natively and wine for the win32 build; the others are file paths.
+emu=$1; fhost=$2; newtonforms=$3; noexports=$4; zerototal=$5
+plugins=$(dirname "$newtonforms")
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+failures=0; passed=0
+
+# expect STATUS PATTERN ARGS...: exit status STATUS, and stderr (status != 0) or stdout matching
+# PATTERN; errors must be a single line.
+expect() {
+  want=$1; pattern=$2; shift 2
+  $emu "$fhost" "$@" >"$work/out" 2>"$work/err"; got=$?
+  tr -d '\r' <"$work/err" >"$work/err.txt"; tr -d '\r' <"$work/out" >"$work/out.txt"
+  if [ "$want" -eq 0 ]; then text="$work/out.txt"; else text="$work/err.txt"; fi
+  lines=$(wc -l <"$work/err.txt")
+  if [ "$got" -ne "$want" ] || ! grep -qF -- "$pattern" "$text" || { [ "$want" -ne 0 ] && [ "$lines" -ne 1 ]; }; then
+    echo "FAIL: fhost $* -> status $got (want $want), stderr:"; cat "$work/err.txt"; failures=$((failures + 1))
+  else
+    passed=$((passed + 1))
+  fi
+}
+
+render="render --formula newtonforms:0 --coloring stalkset:1 --size 8x6 --plugins $plugins"
+
+expect 2 "no command" 
+expect 2 "unknown command 'draw'" draw
+expect 2 "unknown library 'nosuchlib'" list nosuchlib --plugins "$plugins"
+expect 2 "list takes one library" list
+echo "not a library" >"$work/text.dll"
+expect 2 "cannot be loaded" list "$work/text.dll"
+expect 2 "not a plug-in (no exported Info and Total)" list "$noexports"
+expect 2 "Total is 0, allowed 1..4096" list "$zerototal"
+expect 2 "no such plug-in file" list "$work/missing.dll"
+expect 0 '  0  "z^2+c "  "2nd order Mandelbrot "' list "$newtonforms"
+expect 2 "--formula: 21 is outside 0..20" $render --formula newtonforms:21 -o "$work/a.png"
+expect 2 "should be LIB:ENTRY" $render --coloring stalkset -o "$work/a.png"
+expect 2 "unknown option '--colour'" $render --colour 1 -o "$work/a.png"
+expect 2 "--maxiter: '12x' is not an integer" $render --maxiter 12x -o "$work/a.png"
+expect 2 "--center: '1' should be two values" $render --center 1 -o "$work/a.png"
+expect 2 "--bailout: 'nan' is not a finite number" $render --bailout nan -o "$work/a.png"
+expect 2 "--size: 0 is outside" $render --size 0x5 -o "$work/a.png"
+expect 2 "needs a value" $render -o
+expect 2 "render needs --formula, --coloring and -o" render --formula newtonforms:0
+[ -e "$work/a.png" ] && { echo "FAIL: a refused render left $work/a.png"; failures=$((failures + 1)); }
+
+# An output that cannot be written is an error and leaves nothing behind.
+mkdir "$work/dir.png"
+expect 1 "writing the image failed" $render -o "$work/dir.png"
+[ -z "$(ls "$work" | grep partial)" ] || { echo "FAIL: partial file left"; failures=$((failures + 1)); }
+
+expect 0 "" $render -o "$work/ok.png"
+if [ "$(head -c 4 "$work/ok.png" | od -An -c | tr -d ' ')" != "211PNG" ]; then
+  echo "FAIL: ok.png is not a PNG"; failures=$((failures + 1))
+fi
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
