@@ -14,7 +14,7 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-// A cyclic gradient through evenly spaced stops.
+// A gradient through evenly spaced stops; it wraps around when cycled.
 struct Palette {
     const char *name;
     std::vector<Rgb> stops;
@@ -23,19 +23,25 @@ struct Palette {
 const std::vector<Palette> &palettes();
 const Palette *findPalette(const std::string &name);
 
-// Which result of the coloring is mapped.
-enum class ColorSource { mean, value1, value2, value3 };
+// Which result of the coloring is mapped: the combined value, one of the three colour values,
+// or values 1 and 2 together as two axes (palette position and brightness).
+enum class ColorSource { mean, value1, value2, value3, pair };
+
+const char *colorSourceName(ColorSource source);
+bool parseColorSource(const std::string &text, ColorSource &source);
 
 struct ColorMapping {
     const Palette *palette = nullptr;  // null: the first built-in palette
     ColorSource source = ColorSource::mean;
-    double density = 1.0;  // palette cycles per unit of the value
-    double offset = 0.0;   // shifts the value along the palette, in cycles
+    // density 0: the image's own value range (2nd to 98th percentile) is stretched over the
+    // palette once, which gives a clear picture whatever scale an entry's values have.
+    // Otherwise the palette repeats every 1/density units of the value.
+    double density = 0.0;
+    double offset = 0.0;  // shifts the palette position, in cycles
 };
 
-// The colour of one result: the palette at frac(value * density + offset); black for a value
-// that is not finite.
-Rgb colourOf(const OrbitResult &result, const ColorMapping &mapping);
+// The colours of a rendered image, three bytes per pixel. Values that are not finite are black.
+std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping);
 
 }  // namespace fhost
 

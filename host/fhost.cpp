@@ -5,6 +5,7 @@
 #include "host/orbit.h"
 #include "host/png_writer.h"
 #include "host/render.h"
+#include "host/scene.h"
 
 #include <cerrno>
 #include <cmath>
@@ -13,6 +14,12 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -106,6 +113,41 @@ void loadEntry(const std::string &option, const std::string &text, const std::st
     out.entry = int(parseInt(option, text.substr(at + 1), 0, out.library.total() - 1));
 }
 
+bool isTerminal(std::FILE *f)
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(f)) != 0;
+#else
+    return isatty(fileno(f)) != 0;
+#endif
+}
+
+// Share done and time left on one line of stderr, once the render has taken half a second.
+class ProgressBar {
+public:
+    explicit ProgressBar(bool enabled) : enabled_(enabled) {}
+    void show(double done, double seconds)
+    {
+        if (!enabled_ || seconds < 0.5)
+            return;
+        const int filled = int(done * 30.0);
+        const double left = done > 0.0 ? seconds * (1.0 - done) / done : 0.0;
+        std::fprintf(stderr, "\r[%.*s%.*s] %3d%%  %4.0f s left ", filled, "##############################", 30 - filled,
+                     "..............................", int(done * 100.0), left);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void clear()
+    {
+        if (shown_)
+            std::fprintf(stderr, "\r%60s\r", "");
+    }
+
+private:
+    bool enabled_;
+    bool shown_ = false;
+};
+
 struct Option {
     const char *name;
     const char *meta;  // null for a flag without a value
@@ -147,16 +189,71 @@ int commandList(int argc, char **argv, const std::string &pluginDir)
     return 0;
 }
 
+// How a render runs and reports, beside the scene itself.
+struct RunOptions {
+    int threads = 0, lanes = 0;
+    bool quiet = false, stats = false;
+};
+
+// Loads the scene's libraries, renders it and writes the PNG. Returns the exit status.
+int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
+{
+    if (size_t(scene.view.width) * size_t(scene.view.height) > (size_t(1) << 28))
+        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(scene.view.height) + " is more than 268435456 pixels");
+    ColorMapping mapping;
+    mapping.palette = findPalette(scene.palette);
+    if (!mapping.palette)
+        fail("--palette: unknown palette '" + scene.palette + "'");
+    mapping.source = scene.source;
+    mapping.density = scene.density;
+    mapping.offset = scene.offset;
+
+    EntryChoice formula, coloring;
+    loadEntry("--formula", scene.formula, pluginDir, formula);
+    loadEntry("--coloring", scene.coloring, pluginDir, coloring);
+    RenderJob job;
+    job.formulaPath = formula.library.path();
+    job.formulaEntry = formula.entry;
+    job.coloringPath = coloring.library.path();
+    job.coloringEntry = coloring.entry;
+    job.params = scene.params;
+    job.view = scene.view;
+    job.threads = run.threads;
+    job.lanes = run.lanes;
+
+    std::vector<OrbitResult> results;
+    RenderStats stats;
+    std::string error;
+    ProgressBar bar(!run.quiet && isTerminal(stderr));
+    if (!render(job, results, stats, error, [&](double done, double seconds) { bar.show(done, seconds); })) {
+        std::fprintf(stderr, "fhost: %s\n", error.c_str());
+        return 1;
+    }
+    bar.clear();
+    if (run.stats)
+        std::printf("pixels %zu, iterations %llu, %.3f s, %.3f G iterations/s (%d threads, %d lanes)\n", stats.pixels,
+                    static_cast<unsigned long long>(stats.iterations), stats.seconds,
+                    stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes);
+    if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mapping), error)) {
+        std::fprintf(stderr, "fhost: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int commandRender(int argc, char **argv, std::string pluginDir)
 {
-    std::string formulaText, coloringText, output;
-    View view;
-    OrbitParams params;
-    ColorMapping mapping;
+    Scene scene;
+    View &view = scene.view;
+    OrbitParams &params = scene.params;
+    std::string output, sceneIn, sceneOut;
+    RunOptions run;
     const std::vector<Option> options = {
-        {"--formula", "LIB:ENTRY", "formula entry (required)", [&](const std::string &v) { formulaText = v; }},
-        {"--coloring", "LIB:ENTRY", "coloring entry (required)", [&](const std::string &v) { coloringText = v; }},
+        {"--formula", "LIB:ENTRY", "formula entry (required)", [&](const std::string &v) { scene.formula = v; }},
+        {"--coloring", "LIB:ENTRY", "coloring entry (required)", [&](const std::string &v) { scene.coloring = v; }},
         {"-o", "FILE.png", "output image (required)", [&](const std::string &v) { output = v; }},
+        {"--scene", "FILE", "start from a saved scene; later options change it", [&](const std::string &v) { sceneIn = v; }},
+        {"--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { sceneOut = v; }},
         {"--size", "WxH", "image size in pixels (640x480)", [&](const std::string &v) {
              std::string w, h;
              splitPair("--size", v, 'x', w, h);
@@ -186,19 +283,20 @@ int commandRender(int argc, char **argv, std::string pluginDir)
         {"--c34", "Z,W", "third and fourth components of c (0,0)", [&](const std::string &v) { parseRealPair("--c34", v, params.c3, params.c4); }},
         {"--derivative-offset", "D", "added by the Halley steps (0)", [&](const std::string &v) { params.derivativeOffset = parseReal("--derivative-offset", v); }},
         {"--palette", "NAME", "ember, ocean, gray or rainbow (ember)", [&](const std::string &v) {
-             mapping.palette = findPalette(v);
-             if (!mapping.palette)
+             if (!findPalette(v))
                  fail("--palette: unknown palette '" + v + "'");
+             scene.palette = v;
          }},
-        {"--color-source", "S", "mapped result: mean, 1, 2 or 3 (mean)", [&](const std::string &v) {
-             if (v == "mean") mapping.source = ColorSource::mean;
-             else if (v == "1") mapping.source = ColorSource::value1;
-             else if (v == "2") mapping.source = ColorSource::value2;
-             else if (v == "3") mapping.source = ColorSource::value3;
-             else fail("--color-source: '" + v + "' is not mean, 1, 2 or 3");
+        {"--color-source", "S", "mapped result: mean, 1, 2, 3, or 1+2 as two axes (mean)", [&](const std::string &v) {
+             if (!parseColorSource(v, scene.source))
+                 fail("--color-source: '" + v + "' is not mean, 1, 2, 3 or 1+2");
          }},
-        {"--density", "D", "palette cycles per unit of the value (1)", [&](const std::string &v) { mapping.density = parseReal("--density", v); }},
-        {"--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { mapping.offset = parseReal("--offset", v); }},
+        {"--density", "D", "palette cycles per unit of the value; 0 stretches the image's range (0)", [&](const std::string &v) { scene.density = parseReal("--density", v); }},
+        {"--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); }},
+        {"--threads", "N", "rendering threads (every core)", [&](const std::string &v) { run.threads = int(parseInt("--threads", v, 1, 1024)); }},
+        {"--lanes", "K", "orbits each thread advances in turn (4)", [&](const std::string &v) { run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); }},
+        {"--stats", nullptr, "print pixels, iterations, time and speed", [&](const std::string &) { run.stats = true; }},
+        {"--quiet", nullptr, "no progress bar", [&](const std::string &) { run.quiet = true; }},
         {"--plugins", "DIR", "folder searched for library names", [&](const std::string &v) { pluginDir = v; }},
     };
     if (argc == 3 && std::string(argv[2]) == "--help") {
@@ -206,38 +304,24 @@ int commandRender(int argc, char **argv, std::string pluginDir)
         printOptions(options);
         return 0;
     }
-    // --plugins first, so that library names resolve against it wherever it stands.
+    // A scene is read first, so that the other options change it wherever they stand.
     for (int i = 2; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--plugins")
-            pluginDir = argv[i + 1];
+        if (std::string(argv[i]) == "--scene") {
+            std::string error;
+            if (!readScene(argv[i + 1], scene, error))
+                fail(error);
+        }
     parseOptions(options, argc, argv, 2);
-    if (formulaText.empty() || coloringText.empty() || output.empty())
+    if (scene.formula.empty() || scene.coloring.empty() || output.empty())
         fail("render needs --formula, --coloring and -o (see fhost render --help)");
-    if (size_t(view.width) * size_t(view.height) > (size_t(1) << 28))
-        fail("--size: " + std::to_string(view.width) + "x" + std::to_string(view.height) + " is more than 268435456 pixels");
-
-    EntryChoice formula, coloring;
-    loadEntry("--formula", formulaText, pluginDir, formula);
-    loadEntry("--coloring", coloringText, pluginDir, coloring);
-    OrbitDriver driver(formula.library, formula.entry, coloring.library, coloring.entry);
-    driver.params = params;
-    driver.select();
-    const std::vector<OrbitResult> results = renderView(driver, view);
-    driver.release();
-
-    std::vector<uint8_t> rgb(results.size() * 3);
-    for (size_t i = 0; i < results.size(); ++i) {
-        const Rgb c = colourOf(results[i], mapping);
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
+    if (!sceneOut.empty()) {
+        std::string error;
+        if (!writeScene(sceneOut, scene, error)) {
+            std::fprintf(stderr, "fhost: %s\n", error.c_str());
+            return 1;
+        }
     }
-    std::string error;
-    if (!writePng(output, view.width, view.height, rgb, error)) {
-        std::fprintf(stderr, "fhost: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return renderScene(scene, output, run, pluginDir);
 }
 
 void usage()

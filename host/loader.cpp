@@ -79,7 +79,7 @@ void Library::unload()
     total_ = 0;
 }
 
-bool Library::load(const std::string &path, std::string &error)
+bool Library::load(const std::string &path, std::string &error, const std::string &name)
 {
     unload();
     std::error_code ec;
@@ -116,7 +116,7 @@ bool Library::load(const std::string &path, std::string &error)
     info_ = info;
     total_ = *total;
     path_ = path;
-    name_ = std::filesystem::path(path).stem().string();
+    name_ = name.empty() ? std::filesystem::path(path).stem().string() : name;
     return true;
 }
 

@@ -19,8 +19,9 @@ public:
     ~Library();
 
     // Loads the file at path. On failure returns false and sets error to one line naming the
-    // file and the problem; the library stays unloaded.
-    bool load(const std::string &path, std::string &error);
+    // file and the problem; the library stays unloaded. name() is the file's stem unless a
+    // name is given (a private copy keeps the name of its original).
+    bool load(const std::string &path, std::string &error, const std::string &name = {});
 
     const std::string &path() const { return path_; }
     const std::string &name() const { return name_; }  // file name without directory and extension

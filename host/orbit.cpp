@@ -63,39 +63,30 @@ void OrbitDriver::writeInputs(const OrbitInput &in)
     putIf(l.bailOut, int32_t(0));
 }
 
-OrbitResult OrbitDriver::run(const OrbitInput &in)
+void OrbitDriver::begin(const OrbitInput &in)
 {
-    const RecordLayout &l = *layout_;
     writeInputs(in);
-    void *rec = record.data();
     // The formula start runs first: newtonforms reads juliaFlag, which lies in the coloring's
     // work area, and one coloring start reads the formula's zn.
-    formulaEntry_.start(rec);
-    coloringEntry_.start(rec);
+    formulaEntry_.start(record.bytes);
+    coloringEntry_.start(record.bytes);
+    formulaStep_ = formulaEntry_.iterate;
+    coloringStep_ = coloringEntry_.iterate;
+    iterationAt_ = layout_->iteration;
+    bailOutAt_ = layout_->bailOut;
+    maxiter_ = params.maxiter;
+    bailout_ = params.bailout;
+    count_ = 0;
+    escaped_ = false;
+}
 
-    const PluginEntryFn formulaStep = formulaEntry_.iterate;
-    const PluginEntryFn coloringStep = coloringEntry_.iterate;
-    const double bailout = params.bailout;
-    const int maxiter = params.maxiter;
-    int count = 0;
-    bool escaped = false;
-    while (count < maxiter) {
-        formulaStep(rec);
-        record.put(l.iteration, int32_t(count));
-        coloringStep(rec);
-        ++count;
-        const double x = record.get<double>(0), y = record.get<double>(8);
-        if (x * x + y * y > bailout) {
-            escaped = true;
-            break;
-        }
-        if (l.bailOut >= 0 && record.get<int32_t>(l.bailOut) != 0)
-            break;
-    }
-    record.put(l.iteration, int32_t(count));
+OrbitResult OrbitDriver::finish()
+{
+    const RecordLayout &l = *layout_;
+    record.put(l.iteration, int32_t(count_));
     if (final_)
-        final_(rec);
-    return {count, escaped, record.get<double>(l.colorMean), record.get<double>(l.color1), record.get<double>(l.color2),
+        final_(record.bytes);
+    return {count_, escaped_, record.get<double>(l.colorMean), record.get<double>(l.color1), record.get<double>(l.color2),
             record.get<double>(l.color3)};
 }
 

@@ -64,7 +64,34 @@ public:
     // Clears the callback slots and calls both selects; reads the callbacks they registered.
     void select();
     // One pixel: inputs, both starts, the iterations, the final-colour callback.
-    OrbitResult run(const OrbitInput &in);
+    OrbitResult run(const OrbitInput &in)
+    {
+        begin(in);
+        while (step()) {
+        }
+        return finish();
+    }
+    // The same in three pieces, so a thread can advance several orbits in turn.
+    void begin(const OrbitInput &in);
+    // One iteration; false once the orbit has ended (escape, bail-out flag, iteration limit).
+    bool step()
+    {
+        if (count_ >= maxiter_)
+            return false;
+        formulaStep_(record.bytes);
+        record.put(iterationAt_, int32_t(count_));
+        coloringStep_(record.bytes);
+        ++count_;
+        const double x = record.get<double>(0), y = record.get<double>(8);
+        if (x * x + y * y > bailout_) {
+            escaped_ = true;
+            return false;
+        }
+        if (bailOutAt_ >= 0 && record.get<int32_t>(bailOutAt_) != 0)
+            return false;
+        return count_ < maxiter_;
+    }
+    OrbitResult finish();
     // Calls the release callback if the coloring registered one.
     void release();
 
@@ -84,6 +111,14 @@ private:
     PluginEntryFn final_ = nullptr;
     PluginEntryFn release_ = nullptr;
     PluginDialogFn dialog_ = nullptr;
+
+    // The orbit in progress, copied at begin so that step reads no indirections.
+    PluginEntryFn formulaStep_ = nullptr;
+    PluginEntryFn coloringStep_ = nullptr;
+    int iterationAt_ = 0, bailOutAt_ = -1;
+    int count_ = 0, maxiter_ = 0;
+    double bailout_ = 0.0;
+    bool escaped_ = false;
 };
 
 }  // namespace fhost

@@ -1,5 +1,12 @@
 #include "host/render.h"
 
+#include "host/instances.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace fhost {
 
 void pixelPoint(const View &view, int column, int row, double &x, double &y)
@@ -9,19 +16,140 @@ void pixelPoint(const View &view, int column, int row, double &x, double &y)
     y = view.centerY - (row + 0.5 - view.height * 0.5) * step;
 }
 
-std::vector<OrbitResult> renderView(OrbitDriver &driver, const View &view)
+OrbitInput pixelInput(const View &view, int column, int row)
 {
-    std::vector<OrbitResult> results(size_t(view.width) * size_t(view.height));
-    driver.params.juliaFlag = view.julia ? 1 : 0;
-    for (int row = 0; row < view.height; ++row)
-        for (int column = 0; column < view.width; ++column) {
-            double x, y;
-            pixelPoint(view, column, row, x, y);
-            const OrbitInput in = view.julia ? OrbitInput{x, y, view.juliaX, view.juliaY, x, y}
-                                             : OrbitInput{0.0, 0.0, x, y, x, y};
-            results[size_t(row) * view.width + column] = driver.run(in);
+    double x, y;
+    pixelPoint(view, column, row, x, y);
+    return view.julia ? OrbitInput{x, y, view.juliaX, view.juliaY, x, y} : OrbitInput{0.0, 0.0, x, y, x, y};
+}
+
+namespace {
+
+// Rows are handed out whole; a thread's lanes take the pixels of its current row in turn.
+struct RowSource {
+    std::atomic<int> next{0};
+    int height = 0;
+};
+
+// Per-thread count of finished pixels, on its own cache line.
+struct alignas(64) Progress {
+    std::atomic<size_t> pixels{0};
+    uint64_t iterations = 0;
+};
+
+class PixelCursor {
+public:
+    PixelCursor(RowSource &rows, int width) : rows_(rows), width_(width) {}
+    bool next(int &index)
+    {
+        if (column_ >= width_) {
+            row_ = rows_.next.fetch_add(1, std::memory_order_relaxed);
+            if (row_ >= rows_.height)
+                return false;
+            column_ = 0;
         }
-    return results;
+        index = row_ * width_ + column_++;
+        return true;
+    }
+
+private:
+    RowSource &rows_;
+    int width_;
+    int row_ = 0, column_ = 0x7fffffff;
+};
+
+void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSource &rows, std::vector<OrbitResult> &results,
+               Progress &progress)
+{
+    PixelCursor cursor(rows, view.width);
+    int pixel[maxLanes];
+    int active = 0;
+    auto begin = [&](int k) {
+        if (!cursor.next(pixel[k]))
+            return false;
+        lanes[k]->begin(pixelInput(view, pixel[k] % view.width, pixel[k] / view.width));
+        return true;
+    };
+    bool busy[maxLanes];
+    for (int k = 0; k < laneCount; ++k)
+        active += busy[k] = begin(k);
+    while (active) {
+        for (int k = 0; k < laneCount; ++k) {
+            if (!busy[k] || lanes[k]->step())
+                continue;
+            const OrbitResult r = lanes[k]->finish();
+            results[size_t(pixel[k])] = r;
+            progress.iterations += uint64_t(r.iterations);
+            progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            if (!(busy[k] = begin(k)))
+                --active;
+        }
+    }
+}
+
+}  // namespace
+
+bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats &stats, std::string &error,
+            const ProgressFn &progress)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const View &view = job.view;
+    const size_t pixels = size_t(view.width) * size_t(view.height);
+    int threads = job.threads > 0 ? job.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    threads = int(std::min<size_t>(size_t(threads), size_t(view.height)));
+    const int lanes = std::clamp(job.lanes > 0 ? job.lanes : defaultLanes, 1, maxLanes);
+    const int instances = threads * lanes;
+
+    InstanceSet formulas, colorings;
+    if (!formulas.load(job.formulaPath, instances, error) || !colorings.load(job.coloringPath, instances, error))
+        return false;
+    std::vector<std::unique_ptr<OrbitDriver>> drivers;
+    std::vector<OrbitDriver *> lanePointers;
+    for (int i = 0; i < instances; ++i) {
+        drivers.push_back(std::make_unique<OrbitDriver>(formulas[size_t(i)], job.formulaEntry, colorings[size_t(i)], job.coloringEntry));
+        drivers.back()->params = job.params;
+        drivers.back()->params.juliaFlag = view.julia ? 1 : 0;
+        drivers.back()->select();
+        lanePointers.push_back(drivers.back().get());
+    }
+
+    results.assign(pixels, OrbitResult{});
+    RowSource rows;
+    rows.height = view.height;
+    std::vector<Progress> perThread(static_cast<size_t>(threads));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(runThread, lanePointers.data() + t * lanes, lanes, std::cref(view), std::ref(rows), std::ref(results),
+                          std::ref(perThread[size_t(t)]));
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    if (progress) {
+        double reported = -1.0;
+        for (;;) {
+            size_t done = 0;
+            for (const Progress &p : perThread)
+                done += p.pixels.load(std::memory_order_relaxed);
+            if (done >= pixels)
+                break;
+            if (elapsed() - reported >= 0.1) {
+                reported = elapsed();
+                progress(double(done) / double(pixels), reported);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    for (std::thread &t : pool)
+        t.join();
+    for (auto &d : drivers)
+        d->release();
+
+    stats.pixels = pixels;
+    stats.iterations = 0;
+    for (const Progress &p : perThread)
+        stats.iterations += p.iterations;
+    stats.seconds = elapsed();
+    stats.threads = threads;
+    stats.lanes = lanes;
+    return true;
 }
 
 }  // namespace fhost

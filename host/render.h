@@ -1,9 +1,16 @@
-// Rendering a view: one orbit per pixel centre.
+// Rendering a view: one orbit per pixel centre, on several threads, each advancing several
+// orbits in turn (lanes). Every lane has its own loaded instance of both libraries and its own
+// record, so calls into one instance never overlap and the image is the same for any number
+// of threads and lanes.
 #ifndef HOST_RENDER_H
 #define HOST_RENDER_H
 
 #include "host/orbit.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace fhost {
@@ -18,9 +25,37 @@ struct View {
 
 // The plane position of the centre of pixel (column, row); rows run from the top down.
 void pixelPoint(const View &view, int column, int row, double &x, double &y);
+// The orbit inputs of that pixel.
+OrbitInput pixelInput(const View &view, int column, int row);
 
-// Runs every pixel's orbit in row order; results[row * width + column].
-std::vector<OrbitResult> renderView(OrbitDriver &driver, const View &view);
+struct RenderJob {
+    std::string formulaPath;
+    int formulaEntry = 0;
+    std::string coloringPath;
+    int coloringEntry = 0;
+    OrbitParams params;
+    View view;
+    int threads = 0;  // 0: every core
+    int lanes = 0;    // orbits each thread advances in turn; 0: the default
+};
+
+struct RenderStats {
+    size_t pixels = 0;
+    uint64_t iterations = 0;
+    double seconds = 0.0;
+    int threads = 0, lanes = 0;
+};
+
+constexpr int defaultLanes = 4;
+constexpr int maxLanes = 16;
+
+// Called about ten times a second from the calling thread with the share of pixels done.
+using ProgressFn = std::function<void(double done, double elapsedSeconds)>;
+
+// Renders job.view; results[row * width + column]. On failure (a library that cannot be
+// loaded) returns false with a one-line error.
+bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats &stats, std::string &error,
+            const ProgressFn &progress = nullptr);
 
 }  // namespace fhost
 
