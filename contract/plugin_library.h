@@ -5,9 +5,11 @@
 
 #include "plugin_contract.h"
 
-// Marks the definitions of Info and Total; their C linkage comes from the declarations below.
+// Info and Total are declared here with C linkage and default visibility; a library defines its
+// table as plain `const InfoEntry Info[] = {...};` and inherits both. On win32 the .def file lists
+// exactly these two exports.
 #if defined(_WIN32)
-#define PLUGIN_EXPORT   // the .def file lists exactly Info and Total
+#define PLUGIN_EXPORT
 #else
 #define PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif

@@ -1,7 +1,7 @@
 // The load-time routine: Total becomes the entry count when the library is loaded.
 #include "plugin_library.h"
 
-PLUGIN_EXPORT int32_t Total = 0;
+int32_t Total = 0;
 void *pluginModuleHandle = nullptr;
 
 #if defined(_WIN32)
