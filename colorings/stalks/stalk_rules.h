@@ -1,0 +1,40 @@
+// Stalk test values, the hit test and the dimension of an exponent, shared by the stalks
+// colorings. Pure arithmetic over doubles: each library applies its own guards and updates.
+#ifndef COLORINGS_STALKS_STALK_RULES_H
+#define COLORINGS_STALKS_STALK_RULES_H
+
+#include <cmath>
+
+namespace stalks {
+
+// |a/b|: small when a is small against b.
+inline double quotientTest(double a, double b) { return std::fabs(a / b); }
+
+// |a*a/b|.
+inline double squareQuotientTest(double a, double b) { return std::fabs(a * a / b); }
+
+// |a|/|b|.
+inline double ratioTest(double a, double b) { return std::fabs(a) / std::fabs(b); }
+
+// |k*a|/|b|: a against b, weighted by a part k of c.
+inline double weightedRatioTest(double k, double a, double b) { return std::fabs(k * a) / std::fabs(b); }
+
+// |zy^3| + |zx^3|, the term the first extension adds to both quotients.
+inline double cubeTerm(double zx, double zy) { return std::fabs(zy * zy * zy) + std::fabs(zx * zx * zx); }
+
+// |zy^2| + |zx^2|, the term of the second extension.
+inline double squareTerm(double zx, double zy) { return std::fabs(zy * zy) + std::fabs(zx * zx); }
+
+// A test value hits when it lies strictly below the width; NaN never hits.
+inline bool isHit(double test, double width) { return width > test; }
+
+// How deep a hit lies inside the stalk: 1 at the centre, towards 0 at its edge.
+inline double closeness(double test, double width) { return 1.0 - test / width; }
+
+// Dimension of a range-over-deviation exponent h: 2 at h = 0.5, 1 at h = 0 and h = 1. NaN takes
+// the second branch.
+inline double dimensionOf(double h) { return h > 0.5 ? 1.0 / h : 1.0 / (1.0 - h); }
+
+}  // namespace stalks
+
+#endif
