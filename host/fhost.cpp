@@ -231,8 +231,8 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     }
     bar.clear();
     if (run.stats)
-        std::printf("pixels %zu, iterations %llu, %.3f s, %.3f G iterations/s (%d threads, %d lanes)\n", stats.pixels,
-                    static_cast<unsigned long long>(stats.iterations), stats.seconds,
+        std::printf("pixels %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes)\n",
+                    stats.pixels, static_cast<unsigned long long>(stats.iterations), stats.seconds, stats.setupSeconds,
                     stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes);
     if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mapping), error)) {
         std::fprintf(stderr, "fhost: %s\n", error.c_str());
@@ -241,7 +241,7 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     return 0;
 }
 
-int commandRender(int argc, char **argv, std::string pluginDir)
+int commandRender(int argc, char **argv, const std::string &pluginDir)
 {
     Scene scene;
     View &view = scene.view;
@@ -297,7 +297,6 @@ int commandRender(int argc, char **argv, std::string pluginDir)
         {"--lanes", "K", "orbits each thread advances in turn (4)", [&](const std::string &v) { run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); }},
         {"--stats", nullptr, "print pixels, iterations, time and speed", [&](const std::string &) { run.stats = true; }},
         {"--quiet", nullptr, "no progress bar", [&](const std::string &) { run.quiet = true; }},
-        {"--plugins", "DIR", "folder searched for library names", [&](const std::string &v) { pluginDir = v; }},
     };
     if (argc == 3 && std::string(argv[2]) == "--help") {
         std::printf("fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png [options]\n");
@@ -329,7 +328,7 @@ void usage()
     std::printf("usage:\n"
                 "  fhost list LIB                 entries of a plug-in library\n"
                 "  fhost render [options]         render an image (fhost render --help)\n"
-                "LIB is a library name looked up in the build's plugins folder, or a path.\n");
+                "LIB is a library name looked up in the build's plugins folder (or in --plugins DIR), or a path.\n");
 }
 
 }  // namespace
@@ -338,7 +337,19 @@ int main(int argc, char **argv)
 {
     try {
         const std::string command = argc > 1 ? argv[1] : "";
-        const std::string pluginDir = defaultPluginDir();
+        // --plugins DIR serves every command; it is taken out before the command sees its options.
+        std::string pluginDir = defaultPluginDir();
+        std::vector<char *> args(argv, argv + argc);
+        for (size_t i = 1; i < args.size(); ++i)
+            if (std::string(args[i]) == "--plugins") {
+                if (i + 1 >= args.size())
+                    fail("--plugins needs a value (DIR)");
+                pluginDir = args[i + 1];
+                args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+                --i;
+            }
+        argc = int(args.size());
+        argv = args.data();
         if (command == "list")
             return commandList(argc, argv, pluginDir);
         if (command == "render")

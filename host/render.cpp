@@ -3,9 +3,11 @@
 #include "host/instances.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace fhost {
 
@@ -58,33 +60,62 @@ private:
     int row_ = 0, column_ = 0x7fffffff;
 };
 
-void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSource &rows, std::vector<OrbitResult> &results,
-               Progress &progress)
-{
-    PixelCursor cursor(rows, view.width);
+// The state of one thread's lanes.
+struct LaneSet {
+    OrbitDriver *const *lanes;
+    const View &view;
+    PixelCursor cursor;
+    std::vector<OrbitResult> &results;
+    Progress &progress;
     int pixel[maxLanes];
+    bool busy[maxLanes];
     int active = 0;
-    auto begin = [&](int k) {
+
+    bool begin(int k)
+    {
         if (!cursor.next(pixel[k]))
             return false;
         lanes[k]->begin(pixelInput(view, pixel[k] % view.width, pixel[k] / view.width));
         return true;
-    };
-    bool busy[maxLanes];
-    for (int k = 0; k < laneCount; ++k)
-        active += busy[k] = begin(k);
-    while (active) {
-        for (int k = 0; k < laneCount; ++k) {
-            if (!busy[k] || lanes[k]->step())
-                continue;
-            const OrbitResult r = lanes[k]->finish();
-            results[size_t(pixel[k])] = r;
-            progress.iterations += uint64_t(r.iterations);
-            progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-            if (!(busy[k] = begin(k)))
-                --active;
-        }
     }
+
+    // One iteration of lane k; a finished orbit is stored and the lane takes the next pixel.
+    inline __attribute__((always_inline)) void advance(int k)
+    {
+        if (!busy[k] || lanes[k]->step())
+            return;
+        const OrbitResult r = lanes[k]->finish();
+        results[size_t(pixel[k])] = r;
+        progress.iterations += uint64_t(r.iterations);
+        progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (!(busy[k] = begin(k)))
+            --active;
+    }
+};
+
+// K lanes advanced in turn. The lanes are unrolled so that every lane calls its own libraries
+// from call sites of its own: each indirect call then always goes to the same target and is
+// predicted, where one shared call site rotating over K targets would not be.
+template <int K> void runLanes(LaneSet &set)
+{
+    for (int k = 0; k < K; ++k)
+        set.active += set.busy[k] = set.begin(k);
+    while (set.active)
+        [&]<size_t... k>(std::index_sequence<k...>) { (set.advance(int(k)), ...); }(std::make_index_sequence<K>{});
+}
+
+using LaneRunner = void (*)(LaneSet &);
+template <size_t... k> constexpr std::array<LaneRunner, sizeof...(k)> laneRunners(std::index_sequence<k...>)
+{
+    return {&runLanes<int(k) + 1>...};
+}
+constexpr auto runners = laneRunners(std::make_index_sequence<maxLanes>{});
+
+void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSource &rows, std::vector<OrbitResult> &results,
+               Progress &progress)
+{
+    LaneSet set{lanes, view, PixelCursor(rows, view.width), results, progress, {}, {}};
+    runners[size_t(laneCount - 1)](set);
 }
 
 }  // namespace
@@ -114,6 +145,8 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     }
 
     results.assign(pixels, OrbitResult{});
+    stats.setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto rendering = std::chrono::steady_clock::now();
     RowSource rows;
     rows.height = view.height;
     std::vector<Progress> perThread(static_cast<size_t>(threads));
@@ -121,7 +154,7 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(runThread, lanePointers.data() + t * lanes, lanes, std::cref(view), std::ref(rows), std::ref(results),
                           std::ref(perThread[size_t(t)]));
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - rendering).count(); };
     if (progress) {
         double reported = -1.0;
         for (;;) {

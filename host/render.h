@@ -42,12 +42,13 @@ struct RenderJob {
 struct RenderStats {
     size_t pixels = 0;
     uint64_t iterations = 0;
-    double seconds = 0.0;
+    double seconds = 0.0;       // the orbits alone
+    double setupSeconds = 0.0;  // loading the private instances and selecting the entries
     int threads = 0, lanes = 0;
 };
 
 constexpr int defaultLanes = 4;
-constexpr int maxLanes = 16;
+constexpr int maxLanes = 8;
 
 // Called about ten times a second from the calling thread with the share of pixels done.
 using ProgressFn = std::function<void(double done, double elapsedSeconds)>;

@@ -14,7 +14,7 @@ expect() {
   tr -d '\r' <"$work/err" >"$work/err.txt"; tr -d '\r' <"$work/out" >"$work/out.txt"
   if [ "$want" -eq 0 ]; then text="$work/out.txt"; else text="$work/err.txt"; fi
   lines=$(wc -l <"$work/err.txt")
-  if [ "$got" -ne "$want" ] || ! grep -qF -- "$pattern" "$text" || { [ "$want" -ne 0 ] && [ "$lines" -ne 1 ]; }; then
+  if [ "$got" -ne "$want" ] || { [ -n "$pattern" ] && ! grep -qF -- "$pattern" "$text"; } || { [ "$want" -ne 0 ] && [ "$lines" -ne 1 ]; }; then
     echo "FAIL: fhost $* -> status $got (want $want), stderr:"; cat "$work/err.txt"; failures=$((failures + 1))
   else
     passed=$((passed + 1))
