@@ -1,0 +1,419 @@
+// fractal: 33 formulas on four-component numbers in the algebra the host selects.
+// z, zn and c are the step's operands at single precision; recordZ, recordZn and recordC are
+// the record's doubles, used for what is added after the last library operation.
+#include "contract/plugin_library.h"
+#include "hypercomplex/halley_step.h"
+#include "hypercomplex/hyper_arith.h"
+#include "hypercomplex/hyper_entry.h"
+
+namespace {
+
+// ---- polynomial and rational maps ----
+
+void PLUGIN_CALL zTimesZnPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue next = hyperMul(s.algebra, s.z, s.zn) + recordC(r);
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL selfSquaredDragon(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue next = hyperMul(s.algebra, s.c, hyperMul(s.algebra, s.zn, 1.0 - s.z));
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL cTimesZnMinusRecip(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue next = hyperMul(s.algebra, s.c, s.zn - hyperRecip(s.algebra, s.z));
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+// z zn first, then c on the right: the order matters in the quaternion algebra.
+void PLUGIN_CALL zZnTimesCMinusOne(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue next = hyperMul(s.algebra, hyperMul(s.algebra, s.z, s.zn), s.c) - 1.0;
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL cSquaredOverCPlusZZn(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue next = hyperDiv(s.algebra, hyperSqr(s.algebra, s.c), hyperMul(s.algebra, s.z, s.zn) + s.c);
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL zSquaredZnPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue next = hyperMul(s.algebra, hyperSqr(s.algebra, s.z), s.zn) + recordC(r);
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL normalizationOne(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    HyperValue q = hyperDiv(s.algebra, hyperMul(s.algebra, s.z, s.zn) + s.c - 1.0, s.z + s.z + s.c - 2.0);
+    WideValue next = hyperSqr(s.algebra, q);
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+// The scalar sums the three non-real components of c; only cx is added afterwards.
+void PLUGIN_CALL phoenixVariation(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    double k = r->c4 + r->c3 + r->cy;
+    WideValue next = hyperSqr(s.algebra, s.z) + k * recordZn(r) + r->cx;
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL cubeMinusZnPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    WideValue next = hyperCube(s.algebra, s.z) - recordZn(r) + recordC(r);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL squareMinusZnPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    WideValue next = hyperSqr(s.algebra, s.z) - recordZn(r) + recordC(r);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL cExpZZn(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    WideValue next = hyperMul(s.algebra, hyperExp(s.algebra, hyperMul(s.algebra, s.z, s.zn)), s.c);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+// The branch is chosen on the record's z.x; -0.0 takes the first branch.
+void PLUGIN_CALL foggyCoastlineOne(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    if (r->z4[0] >= 0.0)
+        storeZ(r, hyperDiv(s.algebra, s.z - s.c, s.c));
+    else
+        storeZ(r, hyperDiv(s.algebra, s.z + s.c, hyperConj(s.c)));
+}
+
+// cy z.x - cx z.y >= 0, compared as products of the record's doubles.
+void PLUGIN_CALL foggyCoastlineTwo(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    if (r->z4[1] * r->cx <= r->z4[0] * r->cy)
+        storeZ(r, hyperDiv(s.algebra, s.z - s.c, s.c));
+    else
+        storeZ(r, hyperDiv(s.algebra, s.z + s.c, s.c));
+}
+
+// Doubles z squared and subtracts the part of c chosen by the first component above 0.5,
+// tested in the order y, x, z, w; all of c when none is.
+void PLUGIN_CALL chaosGame(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r), c = recordC(r);
+    WideValue next = 2.0 * hyperSqr(s.algebra, s.z);
+    if (old.y > 0.5)
+        next.y -= c.y;
+    else if (old.x > 0.5)
+        next.x -= c.x;
+    else if (old.z > 0.5)
+        next.z -= c.z;
+    else if (old.w > 0.5)
+        next.w -= c.w;
+    else
+        next = next - c;
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL znExpZPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    WideValue next = hyperMul(s.algebra, hyperExp(s.algebra, s.z), s.zn) + recordC(r);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL cSquaredRatio(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    HyperValue t = hyperMul(s.algebra, s.z, s.zn);
+    WideValue next = hyperDiv(s.algebra, hyperMul(s.algebra, s.c, hyperSqr(s.algebra, t + 1.0)), t - 1.0);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL compositeFunction(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    HyperValue d = hyperMul(s.algebra, s.c, s.zn) - hyperDiv(s.algebra, s.c, s.z);
+    WideValue next = hyperSqr(s.algebra, d) + recordC(r);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL normalizationTwo(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    HyperValue p = hyperMul(a, s.c - 1.0, s.c - 2.0);
+    HyperValue num = 3.0 * hyperMul(a, s.c - 1.0, s.z) + hyperCube(a, s.z) + p;
+    HyperValue den = 3.0 * hyperMul(a, s.c - 2.0, s.z) + 3.0 * hyperSqr(a, s.z) + p + 1.0;
+    storeZ(r, hyperSqr(a, hyperDiv(a, num, den)));
+}
+
+void PLUGIN_CALL tetration(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    storeZ(r, hyperPow(s.algebra, s.c, s.z) + recordC(r));
+}
+
+void PLUGIN_CALL squarePlusCZnPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue old = recordZ(r);
+    WideValue next = hyperSqr(s.algebra, s.z) + hyperMul(s.algebra, s.c, s.zn) + recordC(r);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL spiralNetwork(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    HyperValue q = hyperSqr(a, hyperSqr(a, hyperSqr(a, hyperSqr(a, s.z) - s.c) + s.c) - s.c);
+    storeZ(r, q + recordC(r));
+}
+
+void PLUGIN_CALL zTimesZnMinusRecipPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    WideValue next = hyperMul(s.algebra, s.z, s.zn - hyperRecip(s.algebra, s.z)) + recordC(r);
+    saveZn(r, s.z);
+    storeZ(r, next);
+}
+
+// ---- Halley steps: F, F' and F'' of the equation each entry solves ----
+
+// z^3 + conj(z) c = 0, the conjugate keeping x and w.
+void PLUGIN_CALL halleyFrothy(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    HyperValue f = hyperCube(a, s.z) + hyperMul(a, hyperConj(s.z), s.c);
+    halleyStep(r, a, f, 3.0 * hyperSqr(a, s.z) + s.c, 6.0 * s.z);
+}
+
+void PLUGIN_CALL halleyCubePlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    halleyStep(r, a, hyperCube(a, s.z) + s.c, 3.0 * hyperSqr(a, s.z), 6.0 * s.z);
+}
+
+void PLUGIN_CALL halleyLogMinusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    halleyStep(r, a, hyperLog(a, s.z) - s.c, hyperRecip(a, s.z), -hyperRecip(a, hyperSqr(a, s.z)));
+}
+
+void PLUGIN_CALL halleyExpMinusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    HyperValue e = hyperExp(s.algebra, s.z);
+    halleyStep(r, s.algebra, e - s.c, e, e);
+}
+
+void PLUGIN_CALL halleySinMinusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    HyperValue sine = hyperSin(a, s.z);
+    halleyStep(r, a, sine - s.c, hyperCos(a, s.z), -sine);
+}
+
+// F'' = 2 sec^2(z) tan(z).
+void PLUGIN_CALL halleyTanMinusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    HyperValue sec2 = hyperRecip(a, hyperSqr(a, hyperCos(a, s.z)));
+    HyperValue tan = hyperTan(a, s.z);
+    halleyStep(r, a, tan - s.c, sec2, 2.0 * hyperMul(a, sec2, tan));
+}
+
+// As halleyTanMinusC, but F'' multiplies sec^2(z) by the function value tan(z) - c.
+void PLUGIN_CALL halleyTanMinusCAlternate(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    HyperValue sec2 = hyperRecip(a, hyperSqr(a, hyperCos(a, s.z)));
+    HyperValue f = hyperTan(a, s.z) - s.c;
+    halleyStep(r, a, f, sec2, 2.0 * hyperMul(a, sec2, f));
+}
+
+void PLUGIN_CALL halleyPowerPlusC(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    HyperStep s = loadStep(r);
+    int32_t a = s.algebra;
+    HyperValue f = hyperPow(a, s.z, s.c) + s.c;
+    HyperValue f1 = hyperMul(a, s.c, hyperPow(a, s.z, s.c - 1.0));
+    HyperValue f2 = hyperMul(a, hyperMul(a, hyperPow(a, s.z, s.c - 2.0), s.c), s.c - 1.0);
+    halleyStep(r, a, f, f1, f2);
+}
+
+// ---- per-pair maps: the same plane map on both pairs of z and c, in double precision ----
+
+using PairMap = ComplexValue (*)(ComplexValue p, ComplexValue q);
+
+WideValue mapPairs(const ContextRecord *r, PairMap map)
+{
+    HyperPair z = pairSplit(recordZ(r)), c = pairSplit(recordC(r));
+    return pairJoin(map(z.p1, c.p1), map(z.p2, c.p2));
+}
+
+// At x = 0 both branches agree.
+ComplexValue ifsMap(ComplexValue p, ComplexValue q)
+{
+    double x = p.re, y = p.im, a = q.re, b = q.im;
+    if (x > 0.0)
+        return {x * x - y * y - a, 2 * x * y - b};
+    return {x * x - y * y - a + x * a, x * (2 * y + b) - b};
+}
+
+ComplexValue strangeAttractorMap(ComplexValue p, ComplexValue q)
+{
+    double x = p.re, y = p.im, a = q.re, b = q.im;
+    if (x > 0.0)
+        return {y * y + a, b - x * x};
+    return {y * y - a, -x * x - b};
+}
+
+// x' = x - xy, y' = xy - y: an Euler predictor with step b, then the trapezoidal corrector
+// with half-step a / 2.
+ComplexValue volterraLotkaMap(ComplexValue p, ComplexValue q)
+{
+    double x = p.re, y = p.im, a = q.re, b = q.im;
+    double g = x - x * y, l = (x - 1) * y;
+    double px = x + b * g, py = y + b * l;
+    double m = px * py, h = a / 2;
+    return {x + h * (g + px - m), y + h * (l + m - py)};
+}
+
+// The per-pair entries never read the selector.
+void PLUGIN_CALL ifsVariation(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    WideValue old = recordZ(r);
+    WideValue next = mapPairs(r, ifsMap);
+    saveZn(r, old);
+    storeZ(r, next);
+}
+
+void PLUGIN_CALL strangeAttractor(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    storeZ(r, mapPairs(r, strangeAttractorMap));
+}
+
+void PLUGIN_CALL volterraLotka(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    storeZ(r, mapPairs(r, volterraLotkaMap) + recordC(r));
+}
+
+}  // namespace
+
+#define EXT "\r\nWith hypercomplex extensions."
+#define HALLEY "\r\nWith Halley and hypercomplex extensions."
+
+const InfoEntry Info[] = {
+    {hyperSelect, hyperStart, zTimesZnPlusC, "z*zn+c", "Backwards Mandelbrot set, after its original author." EXT},
+    {hyperSelect, hyperStart, selfSquaredDragon, "czn(1-z) -- Backwards self-squared dragon set", "Classic self-squared dragon in backwards form, after its original author." EXT},
+    {hyperSelect, hyperStart, cTimesZnMinusRecip, "c(zn-1/z)", "A classic formula of the fractal-geometry literature." EXT},
+    {hyperSelect, hyperStart, zZnTimesCMinusOne, "cz*zn-1", "Alternate Mandelbrot set, after its original author." EXT},
+    {hyperSelect, hyperStart, cSquaredOverCPlusZZn, "c^2/(c+z*zn)", "Alternate Mandelbrot set, after its original author." EXT},
+    {hyperSelect, hyperStart, zSquaredZnPlusC, "z^2*zn+c", "Cubic Mandelbrot set, after its original author." EXT},
+    {hyperSelect, hyperStart, normalizationOne, "((z*zn+c-1)/(2z+c-2))^2", "Variation of normalization equation #1, after its original author." EXT},
+    {hyperSelect, hyperStart, phoenixVariation, "z*zn+j+kzn", "Variation of the Phoenix formula, after its original author." EXT},
+    {hyperSelect, hyperStart, ifsVariation, "(x^2-y^2-c,2xy) when x>0; else (x^2-y^2-c+jx,2xy+ky)", "Variation of an iterated-function-system map, after its original author." EXT},
+    {hyperSelect, hyperStart, halleyFrothy, "solves Halley transform of z^3+conj(z)c", "Modified frothy basin, after its original author." HALLEY},
+    {hyperSelect, hyperStart, cubeMinusZnPlusC, "z^3-zn+c", "Biomorphs, etc"},
+    {hyperSelect, hyperStart, squareMinusZnPlusC, "z^2-zn+c", "Biomorphs, etc"},
+    {hyperSelect, hyperStart, cExpZZn, "cexp(z*zn)", "Exponential Julia curve, after its original author." EXT},
+    {hyperSelect, hyperStart, foggyCoastlineOne, "(z-c)/c when x>=0; else (z+c)/cc", "Variation of foggy coastline #1, after its original author." EXT},
+    {hyperSelect, hyperStart, foggyCoastlineTwo, "(z-c)/c when kx-jy>=0; else (z+c)/c", "Variation of foggy coastline #2, after its original author." EXT},
+    {hyperSelect, hyperStart, chaosGame, "z=z*z, x=2x,y=2y-ci (y>.5); x=2x-cr,y=2y (x>.5); else x=2x,y=2y", "Variation of the chaos-game Julia set, after its original author." EXT},
+    {hyperSelect, hyperStart, halleyCubePlusC, "(solves  Halley transform of) z^3+c", "Halley's method, after its original author." HALLEY},
+    {hyperSelect, hyperStart, halleyLogMinusC, "(solves  Halley transform of) logz-c", "Halley's method, after its original author." HALLEY},
+    {hyperSelect, hyperStart, halleyExpMinusC, "(solves Halley transform of) exp(z)-c", "Halley's method, after its original author." HALLEY},
+    {hyperSelect, hyperStart, halleySinMinusC, "(solves Halley transform of) sin(z)-c", "Halley's method, after its original author." HALLEY},
+    {hyperSelect, hyperStart, znExpZPlusC, "zn*exp(z)+c", "transcendental Mandelbrot or Julia set"},
+    {hyperSelect, hyperStart, cSquaredRatio, "(c(z*zn+1)^2)/(z^2-1)", "alternate Mandelbrot/Julia set"},
+    {hyperSelect, hyperStart, halleyTanMinusC, "(solves Halley transform of) tan(z)-c", "Halley's method, after its original author." HALLEY},
+    {hyperSelect, hyperStart, strangeAttractor, " strange attractor", "Iterated-function-system strange attractor, after its original author." EXT},
+    {hyperSelect, hyperStart, compositeFunction, "cz-c/z && z*zn+c", "Composite function, after its original author."},
+    {hyperSelect, hyperStart, normalizationTwo, "((z^3+3(c-1)z+(c-1)(c-2))/(3z^2+3(c-2)z+c^2-3x+3))^2", "Normalization formula #2"},
+    {hyperSelect, hyperStart, halleyTanMinusCAlternate, "alternate (Halley map of) tanz-c", "Halley's method, alternate form, after its original author." HALLEY},
+    {hyperSelect, hyperStart, halleyPowerPlusC, "(Halley map of) z^c+c", "Halley's method, after its original author." HALLEY},
+    {hyperSelect, hyperStart, volterraLotka, "discretizes Volterra-Lotka equations via modified Heun algorithm", "After a book on fractal images."},
+    {hyperSelect, hyperStart, tetration, "c^z+c", "Tetration formula"},
+    {hyperSelect, hyperStart, squarePlusCZnPlusC, "z*z+czn+c", "After its original author."},
+    {hyperSelect, hyperStart, spiralNetwork, "variation of spiral network", "After its original author."},
+    {hyperSelect, hyperStart, zTimesZnMinusRecipPlusC, "z(zn-1/z)+c", "A classic formula of the fractal-geometry literature." EXT},
+};
+PLUGIN_ENTRY_COUNT(Info);
