@@ -285,7 +285,10 @@ void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out)
     show(s, out);
     out << commandHelp;
     std::string line;
-    while (s.open() && (out << "> " << std::flush, std::getline(in, line))) {
+    while (s.open()) {
+        out << "> " << std::flush;
+        if (!std::getline(in, line))
+            break;
         std::istringstream words(line);
         std::string command;
         words >> command;
