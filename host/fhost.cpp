@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -323,11 +324,110 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
     return renderScene(scene, output, run, pluginDir);
 }
 
+std::string htmlEscape(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\r': break;
+        case '\n': out += "<br>"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// One thumbnail per entry of a library, each rendered with a default partner, on one page.
+int commandGallery(int argc, char **argv, const std::string &pluginDir)
+{
+    std::string lib, partner, folder;
+    Scene base;
+    base.view.width = 200;
+    base.view.height = 150;
+    base.params.maxiter = 100;
+    RunOptions run;
+    run.quiet = true;
+    const std::vector<Option> options = {
+        {"-o", "DIR", "folder for index.html and the images (required)", [&](const std::string &v) { folder = v; }},
+        {"--partner", "LIB:ENTRY", "the entry each one is rendered with (stalkset:1 or newtonforms:0)", [&](const std::string &v) { partner = v; }},
+        {"--size", "WxH", "thumbnail size (200x150)", [&](const std::string &v) {
+             std::string w, h;
+             splitPair("--size", v, 'x', w, h);
+             base.view.width = int(parseInt("--size", w, 1, 4096));
+             base.view.height = int(parseInt("--size", h, 1, 4096));
+         }},
+        {"--maxiter", "N", "iteration limit (100)", [&](const std::string &v) { base.params.maxiter = int(parseInt("--maxiter", v, 1, 100000000)); }},
+        {"--threads", "N", "rendering threads (every core)", [&](const std::string &v) { run.threads = int(parseInt("--threads", v, 1, 1024)); }},
+    };
+    if (argc >= 3 && std::string(argv[2]) == "--help") {
+        std::printf("fhost gallery LIB -o DIR [options]\n");
+        printOptions(options);
+        return 0;
+    }
+    if (argc < 3 || argv[2][0] == '-')
+        fail("gallery needs a library: fhost gallery LIB -o DIR");
+    lib = argv[2];
+    parseOptions(options, argc, argv, 3);
+    if (folder.empty())
+        fail("gallery needs -o DIR");
+    Library library;
+    loadLibrary(lib, pluginDir, library);
+    const bool formula = isFormulaLibrary(library.name());
+    if (partner.empty())
+        partner = formula ? "stalkset:1" : "newtonforms:0";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        fail(folder + ": cannot be created (" + ec.message() + ")");
+
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"iso-8859-1\"><title>" + htmlEscape(library.name()) +
+                       "</title>\n<style>body{font-family:sans-serif;background:#111;color:#ddd}figure{display:inline-block;"
+                       "vertical-align:top;width:" + std::to_string(base.view.width) + "px;margin:8px}pre.entry{white-space:pre-wrap;word-break:break-all;"
+                       "margin:4px 0}p.description{font-size:small;margin:0}</style>\n"
+                       "<script>addEventListener('load',function(){var ok=0,bad=0;for(const i of document.images)"
+                       "(i.complete&&i.naturalWidth>0)?ok++:bad++;document.body.dataset.loaded=ok;document.body.dataset.broken=bad;})"
+                       "</script></head>\n<body><h1>" + htmlEscape(library.name()) + "</h1>\n";
+    for (int i = 0; i < library.total(); ++i) {
+        Scene scene = base;
+        const std::string self = lib + ":" + std::to_string(i);
+        scene.formula = formula ? self : partner;
+        scene.coloring = formula ? partner : self;
+        const std::string image = library.name() + "-" + std::to_string(i) + ".png";
+        const int status = renderScene(scene, (std::filesystem::path(folder) / image).string(), run, pluginDir);
+        if (status != 0)
+            return status;
+        char index[16];
+        std::snprintf(index, sizeof index, "%3d", i);
+        html += "<figure><img src=\"" + image + "\" width=\"" + std::to_string(base.view.width) + "\" height=\"" +
+                std::to_string(base.view.height) + "\" alt=\"entry " + std::to_string(i) + "\"><figcaption><pre class=\"entry\">" +
+                index + "  &quot;" + htmlEscape(library.entry(i).name) + "&quot;</pre><p class=\"description\">" +
+                htmlEscape(library.entry(i).description) + "</p></figcaption></figure>\n";
+        if (isTerminal(stderr))
+            std::fprintf(stderr, "\r%d of %d entries", i + 1, library.total());
+    }
+    if (isTerminal(stderr))
+        std::fprintf(stderr, "\n");
+    html += "</body></html>\n";
+    const std::string page = (std::filesystem::path(folder) / "index.html").string();
+    std::string error;
+    if (!writeTextFile(page, html, error)) {
+        std::fprintf(stderr, "fhost: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", page.c_str());
+    return 0;
+}
+
 void usage()
 {
     std::printf("usage:\n"
                 "  fhost list LIB                 entries of a plug-in library\n"
                 "  fhost render [options]         render an image (fhost render --help)\n"
+                "  fhost gallery LIB -o DIR       every entry of a library on one HTML page\n"
                 "LIB is a library name looked up in the build's plugins folder (or in --plugins DIR), or a path.\n");
 }
 
@@ -354,6 +454,8 @@ int main(int argc, char **argv)
             return commandList(argc, argv, pluginDir);
         if (command == "render")
             return commandRender(argc, argv, pluginDir);
+        if (command == "gallery")
+            return commandGallery(argc, argv, pluginDir);
         if (command == "--help" || command == "help") {
             usage();
             return 0;

@@ -2,6 +2,8 @@
 
 #include "contract/plugin_contract.h"
 
+#include <cstring>
+
 namespace fhost {
 
 #define FULL(f) int(offsetof(ContextRecord, f))
@@ -23,9 +25,20 @@ const RecordLayout compactLayout = {
     COMPACT(finalSlot), -1, -1, -1,
 };
 
-const RecordLayout &layoutOfLibrary(const std::string &libraryName)
+const RecordLayout &layoutAfterSelect(const uint8_t *record)
 {
-    return libraryName == "stalkdim" ? compactLayout : fullLayout;
+    PluginWord full, compact;
+    std::memcpy(&full, record + fullLayout.finalSlot, sizeof full);
+    std::memcpy(&compact, record + compactLayout.finalSlot, sizeof compact);
+    return compact != 0 && full == 0 ? compactLayout : fullLayout;
+}
+
+bool isFormulaLibrary(const std::string &libraryName)
+{
+    for (const char *name : {"newtonforms", "fractal", "loxodrome", "catalogforms"})
+        if (libraryName == name)
+            return true;
+    return false;
 }
 
 }  // namespace fhost

@@ -2,6 +2,7 @@
 #ifndef HOST_LAYOUT_H
 #define HOST_LAYOUT_H
 
+#include <cstdint>
 #include <string>
 
 namespace fhost {
@@ -18,9 +19,13 @@ struct RecordLayout {
 extern const RecordLayout fullLayout;
 extern const RecordLayout compactLayout;
 
-// The layout a coloring library uses, known by library name: a coloring library cannot tell
-// the host its layout through the contract, so the host keeps the list.
-const RecordLayout &layoutOfLibrary(const std::string &libraryName);
+// The layout a coloring entry uses, seen from what its select wrote: with both final-colour
+// slots (592 full, 448 compact) cleared beforehand, only a compact-layout select fills 448 and
+// leaves 592 empty. No full-layout select writes 448, which lies in the work area.
+const RecordLayout &layoutAfterSelect(const uint8_t *record);
+
+// Whether a library of the suite is a formula library (the contract does not say either).
+bool isFormulaLibrary(const std::string &libraryName);
 
 }  // namespace fhost
 

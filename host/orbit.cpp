@@ -4,18 +4,18 @@ namespace fhost {
 
 OrbitDriver::OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry)
     : formula_(formula), coloring_(coloring), formulaEntry_(formula.entry(formulaEntry)),
-      coloringEntry_(coloring.entry(coloringEntry)), layout_(&layoutOfLibrary(coloring.name()))
+      coloringEntry_(coloring.entry(coloringEntry)), layout_(&fullLayout)
 {
 }
 
 void OrbitDriver::select()
 {
-    const RecordLayout &l = *layout_;
-    for (int slot : {l.finalSlot, l.dialogSlot, l.releaseSlot})
-        if (slot >= 0)
-            record.put<PluginWord>(slot, 0);
+    for (int slot : {fullLayout.finalSlot, fullLayout.dialogSlot, fullLayout.releaseSlot, compactLayout.finalSlot})
+        record.put<PluginWord>(slot, 0);
     formulaEntry_.select(record.data());
     coloringEntry_.select(record.data());
+    layout_ = &layoutAfterSelect(record.bytes);
+    const RecordLayout &l = *layout_;
     final_ = coloring_.slotEntry(record.get<PluginWord>(l.finalSlot));
     dialog_ = l.dialogSlot >= 0 ? coloring_.slotDialog(record.get<PluginWord>(l.dialogSlot)) : nullptr;
     release_ = l.releaseSlot >= 0 ? coloring_.slotEntry(record.get<PluginWord>(l.releaseSlot)) : nullptr;

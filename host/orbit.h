@@ -61,7 +61,8 @@ class OrbitDriver {
 public:
     OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry);
 
-    // Clears the callback slots and calls both selects; reads the callbacks they registered.
+    // Clears the callback slots and calls both selects; reads the callbacks they registered and
+    // from them the coloring's record layout.
     void select();
     // One pixel: inputs, both starts, the iterations, the final-colour callback.
     OrbitResult run(const OrbitInput &in)

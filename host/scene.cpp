@@ -194,28 +194,28 @@ bool readScene(const std::string &path, Scene &scene, std::string &error)
     return true;
 }
 
-bool writeScene(const std::string &path, const Scene &scene, std::string &error)
+bool writeTextFile(const std::string &path, const std::string &text, std::string &error)
 {
     const std::string temp = path + ".partial";
+    std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << sceneToJson(scene);
+        out << text;
         out.close();
-        if (!out) {
-            std::error_code ec;
+        if (out)
+            std::filesystem::rename(temp, path, ec);
+        if (!out || ec) {
             std::filesystem::remove(temp, ec);
             error = path + ": cannot be written";
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        error = path + ": cannot be written";
-        return false;
-    }
     return true;
+}
+
+bool writeScene(const std::string &path, const Scene &scene, std::string &error)
+{
+    return writeTextFile(path, sceneToJson(scene), error);
 }
 
 }  // namespace fhost

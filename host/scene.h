@@ -26,7 +26,10 @@ std::string sceneToJson(const Scene &scene);
 bool sceneFromJson(const std::string &document, Scene &scene, std::string &error);
 
 bool readScene(const std::string &path, Scene &scene, std::string &error);
-// Written to a temporary file renamed into place.
+// Writes text to a temporary file beside path, then renames it into place; nothing is left on
+// failure.
+bool writeTextFile(const std::string &path, const std::string &text, std::string &error);
+// Written like writeTextFile.
 bool writeScene(const std::string &path, const Scene &scene, std::string &error);
 
 }  // namespace fhost

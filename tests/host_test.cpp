@@ -1,5 +1,5 @@
 // The host: calling order, bit-identical renders for any threads and lanes, scenes.
-// Arguments: newtonforms, stalkset and the order-probe fixture.
+// Arguments: newtonforms, stalkset, the order-probe fixture and stalkdim.
 #include "host/render.h"
 #include "host/scene.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string newtonformsPath, stalksetPath, probePath;
+std::string newtonformsPath, stalksetPath, probePath, stalkdimPath;
 
 fhost::Library loadOrDie(const std::string &path)
 {
@@ -50,6 +50,26 @@ TEST(OrbitDriver, KeepsTheCallingOrder)
         EXPECT_EQ(r.color2, 0) << "iterate calls with a wrong index";
         EXPECT_EQ(r.color3, c.iterations) << "iteration field at the final callback";
         EXPECT_EQ(r.colorMean, 0) << "bailOut seen by start";
+    }
+}
+
+TEST(OrbitDriver, TellsTheLayoutFromWhatSelectWrote)
+{
+    const fhost::Library formula = loadOrDie(newtonformsPath), full = loadOrDie(stalksetPath), compact = loadOrDie(stalkdimPath);
+    // stalkdim's "none " writes twice iteration/maxiter into both colour values and the mean.
+    fhost::OrbitDriver dim(formula, 0, compact, 0);
+    dim.select();
+    EXPECT_STREQ(dim.layout().name, "compact");
+    dim.params.maxiter = 40;
+    const fhost::OrbitResult r = dim.run({0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(r.iterations, 40);
+    EXPECT_EQ(r.color1, 2.0);
+    EXPECT_EQ(r.colorMean, 2.0);
+    // Entry 0 of stalkset leaves its final-colour slot null and is still a full-layout entry.
+    for (int entry : {0, 1}) {
+        fhost::OrbitDriver set(formula, 0, full, entry);
+        set.select();
+        EXPECT_STREQ(set.layout().name, "full");
     }
 }
 
@@ -142,12 +162,13 @@ TEST(Scene, ErrorsNameTheKey)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s NEWTONFORMS STALKSET ORDERPROBE\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s NEWTONFORMS STALKSET ORDERPROBE STALKDIM\n", argv[0]);
         return 2;
     }
     newtonformsPath = argv[1];
     stalksetPath = argv[2];
     probePath = argv[3];
+    stalkdimPath = argv[4];
     return RUN_ALL_TESTS();
 }
