@@ -2,7 +2,6 @@
 // singular and overflowing cases, clamps, saturation, angle reduction and the power rules.
 #include "hypercomplex/hyper_arith.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
