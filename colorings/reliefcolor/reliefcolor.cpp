@@ -111,6 +111,7 @@ void PLUGIN_CALL startAtan(void *record)
 }
 
 // The previous point starts as the formula's second orbit value, so the formula start runs first.
+// The best value and hit iteration are reset as for the bubbles, though Newton_Atan reads neither.
 void PLUGIN_CALL startNewton(void *record)
 {
     ContextRecord *r = fullRecord(record);
