@@ -31,7 +31,7 @@ struct SourceName {
     const char *name;
 };
 const SourceName sourceNames[] = {
-    {ColorSource::mean, "mean"}, {ColorSource::value1, "1"}, {ColorSource::value2, "2"}, {ColorSource::value3, "3"}, {ColorSource::pair, "1+2"},
+    {ColorSource::automatic, "auto"}, {ColorSource::mean, "mean"}, {ColorSource::value1, "1"}, {ColorSource::value2, "2"}, {ColorSource::value3, "3"}, {ColorSource::pair, "1+2"},
 };
 
 double valueOf(const OrbitResult &r, ColorSource source)
@@ -41,9 +41,41 @@ double valueOf(const OrbitResult &r, ColorSource source)
     case ColorSource::pair: return r.color1;
     case ColorSource::value2: return r.color2;
     case ColorSource::value3: return r.color3;
-    case ColorSource::mean: break;
+    case ColorSource::mean:
+    case ColorSource::automatic: break;
     }
     return r.colorMean;
+}
+
+// Whether a result takes more than one finite value over the image.
+bool varies(const std::vector<OrbitResult> &results, ColorSource source)
+{
+    bool seen = false;
+    double first = 0.0;
+    for (const OrbitResult &r : results) {
+        const double v = valueOf(r, source);
+        if (!std::isfinite(v))
+            continue;
+        if (seen && v != first)
+            return true;
+        seen = true;
+        first = v;
+    }
+    return false;
+}
+
+ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source)
+{
+    if (source != ColorSource::automatic)
+        return source;
+    if (varies(results, ColorSource::mean))
+        return ColorSource::mean;
+    const bool one = varies(results, ColorSource::value1), two = varies(results, ColorSource::value2);
+    if (one && two)
+        return ColorSource::pair;
+    if (one || two)
+        return one ? ColorSource::value1 : ColorSource::value2;
+    return varies(results, ColorSource::value3) ? ColorSource::value3 : ColorSource::mean;
 }
 
 // Maps values onto 0..1 palette positions: either stretched over their own range or cyclic.
@@ -123,8 +155,10 @@ bool parseColorSource(const std::string &text, ColorSource &source)
     return false;
 }
 
-std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping)
+std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &chosen)
 {
+    ColorMapping mapping = chosen;
+    mapping.source = chooseSource(results, chosen.source);
     const Palette &p = mapping.palette ? *mapping.palette : palettes().front();
     const Scale hue = scaleFor(results, mapping.source, mapping);
     const Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping) : Scale{};

@@ -24,15 +24,17 @@ const std::vector<Palette> &palettes();
 const Palette *findPalette(const std::string &name);
 
 // Which result of the coloring is mapped: the combined value, one of the three colour values,
-// or values 1 and 2 together as two axes (palette position and brightness).
-enum class ColorSource { mean, value1, value2, value3, pair };
+// values 1 and 2 together as two axes (palette position and brightness), or automatic: the
+// combined value unless it is the same everywhere in the image (some entries keep it constant
+// and put their picture into the colour values), then the pair or the one value that varies.
+enum class ColorSource { automatic, mean, value1, value2, value3, pair };
 
 const char *colorSourceName(ColorSource source);
 bool parseColorSource(const std::string &text, ColorSource &source);
 
 struct ColorMapping {
     const Palette *palette = nullptr;  // null: the first built-in palette
-    ColorSource source = ColorSource::mean;
+    ColorSource source = ColorSource::automatic;
     // density 0: the image's own value range (2nd to 98th percentile) is stretched over the
     // palette once, which gives a clear picture whatever scale an entry's values have.
     // Otherwise the palette repeats every 1/density units of the value.

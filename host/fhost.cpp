@@ -1,6 +1,7 @@
 // fhost: the reference host. Lists plug-in entries and renders images with any formula and
 // coloring through the plug-in contract.
 #include "host/colour.h"
+#include "host/dialog_cli.h"
 #include "host/loader.h"
 #include "host/orbit.h"
 #include "host/png_writer.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,57 @@ int commandList(int argc, char **argv, const std::string &pluginDir)
     return 0;
 }
 
+// The dialog callback a coloring entry's select registers, on a record that holds params.
+PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &params, Record &record)
+{
+    writeParams(record, params, fullLayout);
+    coloring.library.entry(coloring.entry).select(record.data());
+    return coloring.library.slotDialog(record.get<PluginWord>(fullLayout.dialogSlot));
+}
+
+// --set LABEL=TEXT: typed into the coloring's own dialog and confirmed with OK, so a value is
+// judged exactly as the dialog judges it; the accepted fields become the scene's parameters.
+void applySettings(Scene &scene, const std::string &pluginDir)
+{
+    if (scene.settings.empty())
+        return;
+    EntryChoice coloring;
+    loadEntry("--coloring", scene.coloring, pluginDir, coloring);
+    Record record;
+    const PluginDialogFn dialog = selectForDialog(coloring, scene.params, record);
+    if (!dialog)
+        fail("--set: " + scene.coloring + " has no parameter dialog");
+    std::string error;
+    if (!applyDialogSettings(dialog, record.data(), scene.settings, error))
+        fail("--set: " + error);
+    readDialogParams(record, scene.params, fullLayout);
+}
+
+int commandDialog(int argc, char **argv, const std::string &pluginDir)
+{
+    OrbitParams params;
+    const std::vector<Option> options = {
+        {"--maxiter", "N", "iteration limit the dialog sees, the bound of Skip (200)", [&](const std::string &v) { params.maxiter = int(parseInt("--maxiter", v, 1, 100000000)); }},
+    };
+    if (argc < 3 || argv[2][0] == '-')
+        fail("dialog needs a coloring entry: fhost dialog LIB:ENTRY");
+    parseOptions(options, argc, argv, 3);
+    EntryChoice coloring;
+    loadEntry("dialog", argv[2], pluginDir, coloring);
+    Record record;
+    const PluginDialogFn dialog = selectForDialog(coloring, params, record);
+    if (!dialog)
+        fail(std::string(argv[2]) + " has no parameter dialog");
+    if (!runDialogTerminal(dialog, record.data(), std::cin, std::cout)) {
+        std::printf("cancelled: the record is unchanged\n");
+        return 0;
+    }
+    readDialogParams(record, params, fullLayout);
+    std::printf("accepted: mode code %.17g, width %.17g, param2 %.17g, param3 %.17g, magnify %.17g, integer %d\n", params.modeCode,
+                params.width, params.param2, params.param3, params.magnify, params.intParam);
+    return 0;
+}
+
 // How a render runs and reports, beside the scene itself.
 struct RunOptions {
     int threads = 0, lanes = 0;
@@ -255,6 +308,7 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
         {"-o", "FILE.png", "output image (required)", [&](const std::string &v) { output = v; }},
         {"--scene", "FILE", "start from a saved scene; later options change it", [&](const std::string &v) { sceneIn = v; }},
         {"--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { sceneOut = v; }},
+        {"--set", "LABEL=TEXT", "a coloring parameter typed into its dialog (repeatable)", [&](const std::string &v) { scene.settings.push_back(v); }},
         {"--size", "WxH", "image size in pixels (640x480)", [&](const std::string &v) {
              std::string w, h;
              splitPair("--size", v, 'x', w, h);
@@ -288,9 +342,9 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
                  fail("--palette: unknown palette '" + v + "'");
              scene.palette = v;
          }},
-        {"--color-source", "S", "mapped result: mean, 1, 2, 3, or 1+2 as two axes (mean)", [&](const std::string &v) {
+        {"--color-source", "S", "mapped result: auto, mean, 1, 2, 3, or 1+2 as two axes (auto: the mean unless it is flat)", [&](const std::string &v) {
              if (!parseColorSource(v, scene.source))
-                 fail("--color-source: '" + v + "' is not mean, 1, 2, 3 or 1+2");
+                 fail("--color-source: '" + v + "' is not auto, mean, 1, 2, 3 or 1+2");
          }},
         {"--density", "D", "palette cycles per unit of the value; 0 stretches the image's range (0)", [&](const std::string &v) { scene.density = parseReal("--density", v); }},
         {"--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); }},
@@ -314,6 +368,7 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
     parseOptions(options, argc, argv, 2);
     if (scene.formula.empty() || scene.coloring.empty() || output.empty())
         fail("render needs --formula, --coloring and -o (see fhost render --help)");
+    applySettings(scene, pluginDir);
     if (!sceneOut.empty()) {
         std::string error;
         if (!writeScene(sceneOut, scene, error)) {
@@ -428,6 +483,7 @@ void usage()
                 "  fhost list LIB                 entries of a plug-in library\n"
                 "  fhost render [options]         render an image (fhost render --help)\n"
                 "  fhost gallery LIB -o DIR       every entry of a library on one HTML page\n"
+                "  fhost dialog LIB:ENTRY         a coloring's parameter dialog in the terminal\n"
                 "LIB is a library name looked up in the build's plugins folder (or in --plugins DIR), or a path.\n");
 }
 
@@ -456,6 +512,8 @@ int main(int argc, char **argv)
             return commandRender(argc, argv, pluginDir);
         if (command == "gallery")
             return commandGallery(argc, argv, pluginDir);
+        if (command == "dialog")
+            return commandDialog(argc, argv, pluginDir);
         if (command == "--help" || command == "help") {
             usage();
             return 0;

@@ -1,5 +1,7 @@
 #include "host/orbit.h"
 
+#include <type_traits>
+
 namespace fhost {
 
 OrbitDriver::OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry)
@@ -27,17 +29,10 @@ void OrbitDriver::release()
         release_(record.data());
 }
 
-void OrbitDriver::writeInputs(const OrbitInput &in)
+void writeParams(Record &record, const OrbitParams &p, const RecordLayout &l)
 {
-    const OrbitParams &p = params;
-    record.put(offsetof(ContextRecord, zx), in.zx);
-    record.put(offsetof(ContextRecord, zy), in.zy);
-    record.put(offsetof(ContextRecord, cx), in.cx);
-    record.put(offsetof(ContextRecord, cy), in.cy);
     record.put(offsetof(ContextRecord, hostPair), p.hostPair[0]);
     record.put(offsetof(ContextRecord, hostPair) + 8, p.hostPair[1]);
-    record.put(offsetof(ContextRecord, hostPointX), in.px);
-    record.put(offsetof(ContextRecord, hostPointY), in.py);
     record.put(offsetof(ContextRecord, derivativeOffset), p.derivativeOffset);
     record.put(offsetof(ContextRecord, z4) + 16, p.z3);
     record.put(offsetof(ContextRecord, z4) + 24, p.z4);
@@ -45,8 +40,6 @@ void OrbitDriver::writeInputs(const OrbitInput &in)
     record.put(offsetof(ContextRecord, c4), p.c4);
     record.put(offsetof(ContextRecord, algebraSelector), int32_t(p.algebraSelector));
     record.put(int(offsetof(ContextRecord, work) + offsetof(WorkAreaNamed, juliaFlag)), int32_t(p.juliaFlag));
-
-    const RecordLayout &l = *layout_;
     auto putIf = [&](int offset, auto v) {
         if (offset >= 0)
             record.put(offset, v);
@@ -61,6 +54,35 @@ void OrbitDriver::writeInputs(const OrbitInput &in)
     putIf(l.maxiter, int32_t(p.maxiter));
     putIf(l.iteration, int32_t(0));
     putIf(l.bailOut, int32_t(0));
+}
+
+void readDialogParams(const Record &record, OrbitParams &p, const RecordLayout &l)
+{
+    auto getIf = [&](int offset, auto &v) {
+        if (offset >= 0)
+            v = record.get<std::remove_reference_t<decltype(v)>>(offset);
+    };
+    getIf(l.modeCode, p.modeCode);
+    getIf(l.param3, p.param3);
+    getIf(l.width, p.width);
+    getIf(l.param2, p.param2);
+    getIf(l.magnify, p.magnify);
+    getIf(l.intParam, p.intParam);
+}
+
+void OrbitDriver::writeInputs(const OrbitInput &in)
+{
+    record.put(offsetof(ContextRecord, zx), in.zx);
+    record.put(offsetof(ContextRecord, zy), in.zy);
+    record.put(offsetof(ContextRecord, cx), in.cx);
+    record.put(offsetof(ContextRecord, cy), in.cy);
+    record.put(offsetof(ContextRecord, hostPointX), in.px);
+    record.put(offsetof(ContextRecord, hostPointY), in.py);
+    // zn belongs to the formula; a formula that keeps none leaves the starting z there, so a
+    // coloring that reads it never sees the previous pixel.
+    record.put(offsetof(ContextRecord, zn1), in.zx);
+    record.put(offsetof(ContextRecord, zn2), in.zy);
+    writeParams(record, params, *layout_);
 }
 
 void OrbitDriver::begin(const OrbitInput &in)

@@ -45,6 +45,11 @@ struct OrbitParams {
     double hostPair[2] = {0.0, 0.0};
 };
 
+// Writes every parameter of p where layout l keeps it (everything but z, c and the pixel).
+void writeParams(Record &record, const OrbitParams &p, const RecordLayout &l);
+// Reads back the fields a parameter dialog edits (96, 472, 480, 488, 504, 588).
+void readDialogParams(const Record &record, OrbitParams &p, const RecordLayout &l);
+
 struct OrbitInput {
     double zx, zy;  // starting z
     double cx, cy;  // the pixel's parameter

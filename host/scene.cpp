@@ -171,7 +171,7 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     }
     const Json *source = root.find("colorSource");
     if (!source || source->kind != Json::Kind::string || !parseColorSource(source->text, s.source)) {
-        error = "key \"colorSource\" is missing or not mean, 1, 2, 3 or 1+2";
+        error = "key \"colorSource\" is missing or not auto, mean, 1, 2, 3 or 1+2";
         return false;
     }
     scene = s;

@@ -16,7 +16,7 @@ struct Scene {
     View view;
     OrbitParams params;    // the record parameters after any dialog settings
     std::string palette = "ember";
-    ColorSource source = ColorSource::mean;
+    ColorSource source = ColorSource::automatic;
     double density = 0.0, offset = 0.0;
     std::vector<std::string> settings;  // dialog settings "LABEL=TEXT", applied in order
 };

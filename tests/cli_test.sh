@@ -49,6 +49,22 @@ mkdir "$work/dir.png"
 expect 1 "writing the image failed" $render -o "$work/dir.png"
 [ -z "$(ls "$work" | grep partial)" ] || { echo "FAIL: partial file left"; failures=$((failures + 1)); }
 
+# Coloring parameters go through the coloring's own dialog.
+relief="render --formula newtonforms:0 --coloring reliefcolor:1 --size 8x6 --plugins $plugins"
+expect 2 '--set: Orbit-trap radius: "5" refused (0.0 < radius <= 2.0)' $relief --set "Orbit-trap radius:=5" -o "$work/a.png"
+expect 2 "--set: no field \"zoom\" in this dialog" $relief --set "zoom=2" -o "$work/a.png"
+expect 2 "--set: stalkset:1 has no parameter dialog" $render --set "Magnify=2" -o "$work/a.png"
+expect 0 "" $relief --set "Magnify=20000" --set "orbit-trap radius=0.02" -o "$work/set.png" --save-scene "$work/set.json"
+grep -q '"magnify": 10000,' "$work/set.json" || { echo "FAIL: Magnify 20000 not clamped to 10000 in the scene"; failures=$((failures + 1)); }
+expect 0 "" render --scene "$work/set.json" --plugins "$plugins" -o "$work/again.png"
+cmp -s "$work/set.png" "$work/again.png" || { echo "FAIL: the saved scene does not render the same image"; failures=$((failures + 1)); }
+sed 's/"maxiter"/"maxiterations"/' "$work/set.json" >"$work/bad.json"
+expect 2 'missing key "maxiter"' render --scene "$work/bad.json" -o "$work/a.png"
+printf 'Magnify=3\nok\n' >"$work/keys"
+$emu "$fhost" dialog reliefcolor:1 --plugins "$plugins" <"$work/keys" | tr -d '\r' >"$work/dialog.txt"
+grep -qF "accepted: mode code 0, width 0.050000000000000003, param2 0, param3 0, magnify 3, integer 0" "$work/dialog.txt" ||
+  { echo "FAIL: fhost dialog:"; cat "$work/dialog.txt"; failures=$((failures + 1)); }
+
 expect 0 "" $render -o "$work/ok.png"
 if [ "$(head -c 4 "$work/ok.png" | od -An -c | tr -d ' ')" != "211PNG" ]; then
   echo "FAIL: ok.png is not a PNG"; failures=$((failures + 1))

@@ -1,0 +1,19 @@
+// fhost validate: checks a plug-in library against the contract from the outside, as a host
+// that trusts nothing would.
+#ifndef HOST_VALIDATE_H
+#define HOST_VALIDATE_H
+
+#include <cstdio>
+#include <string>
+
+namespace fhost {
+
+// Runs every check on the library at path in this process and prints one line per problem
+// ("LIB: entry N: check: detail") to out. A crash or a call that does not return is caught,
+// reported with the check that was running, and ends the process with status 1. Returns the
+// number of problems found.
+int validateLibrary(const std::string &path, std::FILE *out);
+
+}  // namespace fhost
+
+#endif
