@@ -1,0 +1,118 @@
+// The arithmetic every orbittraps entry shares: the complex modulus, angles as fractions of a
+// turn, the mode-code groups, the Martin map and the colour-mode table.
+#include "orbittraps.h"
+
+#include <cmath>
+
+namespace orbittraps {
+
+namespace {
+
+constexpr double smallestNormal = 2.2250738585072014e-308;
+constexpr double twoPi = 6.283185307179586;
+constexpr double inverseTwoPi = 0.15915494309189535;
+
+// Slightly above the exact decimals, so truncating an exact whole code yields the right digit.
+constexpr double groupScale[] = {1.0, 0.1, 0.01, 0.001, 0.0001};
+constexpr double groupWeight[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+
+// Truncation toward zero that saturates instead of overflowing; NaN gives 0.
+int32_t truncated(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+double square(double v) { return v * v; }
+
+}  // namespace
+
+double modulus(double x, double y)
+{
+    if (y == 0.0)
+        return std::fabs(x);
+    const double s = x * x + y * y;
+    return s > smallestNormal ? std::sqrt(s) : 0.0;
+}
+
+double turn(double u, double v)
+{
+    double a = std::atan2(v, u);
+    if (a < 0.0)
+        a += twoPi;
+    return a * inverseTwoPi;
+}
+
+void modeGroups(double code, int32_t *groups, int count)
+{
+    double found = 0.0;
+    for (int k = count - 1; k > 0; --k) {
+        groups[k] = truncated((code - found) * groupScale[k]);
+        found += groups[k] * groupWeight[k];
+    }
+    groups[0] = truncated(code - found);
+}
+
+void martinFloatStep(float &x, float &y, double a)
+{
+    const double t = x;
+    x = float(y - std::sin(t));
+    y = float(a - t);
+}
+
+void writeColours(ContextRecord *r, double c1, double c2)
+{
+    r->color1 = c1;
+    r->color2 = c2;
+}
+
+void paintMode(ContextRecord *r, int32_t mode, const Hit &h, bool absolute)
+{
+    const double zx = absolute ? std::fabs(h.zx) : h.zx, zy = absolute ? std::fabs(h.zy) : h.zy;
+    const double tx = absolute ? std::fabs(h.tx) : h.tx, ty = absolute ? std::fabs(h.ty) : h.ty;
+    switch (mode) {
+    case 0: writeColours(r, h.distance, h.distance); break;
+    case 1: writeColours(r, square(h.zx), square(h.zy)); break;
+    case 2: writeColours(r, zx, zx); break;
+    case 3: writeColours(r, zy, zy); break;
+    case 4: writeColours(r, turn(h.zx, h.zy), turn(h.zx, h.zy)); break;
+    case 5: writeColours(r, h.iteration * 0.01, h.iteration * 0.01); break;
+    case 6: writeColours(r, square(h.tx), square(h.ty)); break;
+    case 7: writeColours(r, tx, tx); break;
+    case 8: writeColours(r, ty, ty); break;
+    case 9: writeColours(r, turn(h.tx, h.ty), turn(h.tx, h.ty)); break;
+    case 10: {
+        const double a = turn(double(h.zx) - h.tx, double(h.zy) - h.ty);
+        writeColours(r, a, a);
+        break;
+    }
+    case 12: writeColours(r, h.distance2, h.distance2); break;
+    default: break;
+    }
+}
+
+void martinSteps(double &x, float &y, double a, int32_t steps)
+{
+    for (int32_t i = 0; i < steps; ++i) {
+        const double t = x;
+        x = y - std::sin(t);
+        y = float(a - t);
+    }
+}
+
+void paintMartin(ContextRecord *r, float &x, float &y, double a, int32_t steps)
+{
+    double mx = x;
+    float my = y;
+    martinSteps(mx, my, a, steps);
+    x = float(mx);
+    y = my;
+    writeColours(r, mx * mx, square(my));
+}
+
+}  // namespace orbittraps

@@ -1,0 +1,101 @@
+// orbittraps: orbit traps driven by auxiliary maps (Martin, popcorn, vine, gnarl), geometric
+// traps and curves. Each entry keeps its per-pixel state as 32-bit floats and ints in the work
+// area (176..399) and turns the recorded hit into two colour values after the orbit.
+#ifndef ORBITTRAPS_H
+#define ORBITTRAPS_H
+
+#include "contract/plugin_library.h"
+
+#include <cstdint>
+
+namespace orbittraps {
+
+// ---- shared arithmetic ------------------------------------------------------------------------
+
+inline constexpr float martinFloatA = 3.14159f;   // Martin constant of the two Martin entries
+inline constexpr double martinDoubleA = 3.14159;  // and of the "11; Martin" colour mode
+inline constexpr float farAway = 1.0e30f;         // start value of the best distance
+inline constexpr int32_t mapStepsPerIteration = 10;
+inline constexpr int32_t martinColourSteps = 10;
+
+// |(x, y)|: |x| on the real axis, 0 where x^2 + y^2 underflows below the smallest normal double.
+double modulus(double x, double y);
+// atan2(v, u) as a fraction of a turn, in [0, 1).
+double turn(double u, double v);
+
+// Splits the mode code at 96 into count decimal digit groups, units first.
+void modeGroups(double code, int32_t *groups, int count);
+// A group above max or below 0 falls back to 0.
+inline int32_t clampGroup(int32_t value, int32_t max) { return value < 0 || value > max ? 0 : value; }
+
+// The iteration window: a hit may be recorded from iteration Skip up to, excluding, maxiter - Skip.
+inline bool inWindow(int32_t count, int32_t windowStart, int32_t windowEnd) { return windowStart <= count && count < windowEnd; }
+
+// One Martin step (x, y) -> (y - sin x, a - x), both coordinates kept as floats.
+void martinFloatStep(float &x, float &y, double a);
+
+// Martin steps of the final-colour callbacks: x carried as a double, y rounded to a float.
+void martinSteps(double &x, float &y, double a, int32_t steps);
+
+// What the colour-mode table reads.
+struct Hit {
+    float zx, zy;          // z at the hit
+    float tx, ty;          // trap point at the hit
+    float distance;        // distance recorded with the hit
+    float distance2;       // squared distance recorded with the hit (qx-curves)
+    int32_t iteration;     // iteration of the hit
+};
+
+// Colour modes 0..10 and 12 of the table; absolute: modes 2, 3, 7 and 8 write magnitudes.
+void paintMode(ContextRecord *r, int32_t mode, const Hit &h, bool absolute);
+// Colour mode 11: Martin steps from (x, y); the end point is written back, C1 = x^2, C2 = y^2.
+void paintMartin(ContextRecord *r, float &x, float &y, double a, int32_t steps);
+void writeColours(ContextRecord *r, double c1, double c2);
+
+// ---- entry points ---------------------------------------------------------------------------
+
+void PLUGIN_CALL martinColoringStart(void *record);
+void PLUGIN_CALL martinColoringIterate(void *record);
+void PLUGIN_CALL martinColoringFinal(void *record);
+
+void PLUGIN_CALL unpluggedStart(void *record);
+void PLUGIN_CALL unpluggedIterate(void *record);
+void PLUGIN_CALL unpluggedFinal(void *record);
+
+void PLUGIN_CALL popcornStart(void *record);
+void PLUGIN_CALL popcornIterate(void *record);
+void PLUGIN_CALL popcornFinal(void *record);
+
+void PLUGIN_CALL martinTrapStart(void *record);
+void PLUGIN_CALL martinTrapIterate(void *record);
+void PLUGIN_CALL martinTrapFinal(void *record);
+
+void PLUGIN_CALL vineStart(void *record);
+void PLUGIN_CALL vineIterate(void *record);
+void PLUGIN_CALL vineFinal(void *record);
+
+void PLUGIN_CALL curvesStart(void *record);
+void PLUGIN_CALL curvesIterate(void *record);
+void PLUGIN_CALL curvesFinal(void *record);
+
+void PLUGIN_CALL beadsStart(void *record);
+void PLUGIN_CALL beadsIterate(void *record);
+void PLUGIN_CALL beadsFinal(void *record);
+
+void PLUGIN_CALL squigglesStart(void *record);
+void PLUGIN_CALL squigglesIterate(void *record);
+void PLUGIN_CALL squigglesFinal(void *record);
+
+void PLUGIN_CALL gnarlyStart(void *record);
+void PLUGIN_CALL gnarlyIterate(void *record);
+void PLUGIN_CALL gnarlyFinal(void *record);
+
+void PLUGIN_CALL softGnarlyStart(void *record);
+void PLUGIN_CALL softGnarlyIterate(void *record);
+void PLUGIN_CALL softGnarlyFinal(void *record);
+
+}  // namespace orbittraps
+
+#define ORBITTRAPS_AT(type, field, off) static_assert(176 + offsetof(type, field) == (off), #type "." #field " must sit at " #off)
+
+#endif
