@@ -2,6 +2,7 @@
 // z, zn and c are the step's operands at single precision; recordZ, recordZn and recordC are
 // the record's doubles, used for what is added after the last library operation.
 #include "contract/plugin_library.h"
+#include "hypercomplex/formula_steps.h"
 #include "hypercomplex/halley_step.h"
 #include "hypercomplex/hyper_arith.h"
 #include "hypercomplex/hyper_entry.h"
@@ -139,25 +140,13 @@ void PLUGIN_CALL foggyCoastlineTwo(void *record)
         storeZ(r, hyperDiv(s.algebra, s.z + s.c, s.c));
 }
 
-// Doubles z squared and subtracts the part of c chosen by the first component above 0.5,
-// tested in the order y, x, z, w; all of c when none is.
+// Doubles z squared and subtracts the part of c chosen by the first component above 0.5.
 void PLUGIN_CALL chaosGame(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r), c = recordC(r);
-    WideValue next = 2.0 * hyperSqr(s.algebra, s.z);
-    if (old.y > 0.5)
-        next.y -= c.y;
-    else if (old.x > 0.5)
-        next.x -= c.x;
-    else if (old.z > 0.5)
-        next.z -= c.z;
-    else if (old.w > 0.5)
-        next.w -= c.w;
-    else
-        next = next - c;
-    storeZ(r, next);
+    HyperValue square = hyperSqr(s.algebra, s.z);
+    storeZ(r, chaosGameValue(r, square, square));
 }
 
 void PLUGIN_CALL znExpZPlusC(void *record)
@@ -196,11 +185,7 @@ void PLUGIN_CALL normalizationTwo(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    int32_t a = s.algebra;
-    HyperValue p = hyperMul(a, s.c - 1.0, s.c - 2.0);
-    HyperValue num = 3.0 * hyperMul(a, s.c - 1.0, s.z) + hyperCube(a, s.z) + p;
-    HyperValue den = 3.0 * hyperMul(a, s.c - 2.0, s.z) + 3.0 * hyperSqr(a, s.z) + p + 1.0;
-    storeZ(r, hyperSqr(a, hyperDiv(a, num, den)));
+    storeZ(r, normalizationTwoValue(s.algebra, s.z, s.c));
 }
 
 void PLUGIN_CALL tetration(void *record)
@@ -317,42 +302,6 @@ void PLUGIN_CALL halleyPowerPlusC(void *record)
 }
 
 // ---- per-pair maps: the same plane map on both pairs of z and c, in double precision ----
-
-using PairMap = ComplexValue (*)(ComplexValue p, ComplexValue q);
-
-WideValue mapPairs(const ContextRecord *r, PairMap map)
-{
-    HyperPair z = pairSplit(recordZ(r)), c = pairSplit(recordC(r));
-    return pairJoin(map(z.p1, c.p1), map(z.p2, c.p2));
-}
-
-// At x = 0 both branches agree.
-ComplexValue ifsMap(ComplexValue p, ComplexValue q)
-{
-    double x = p.re, y = p.im, a = q.re, b = q.im;
-    if (x > 0.0)
-        return {x * x - y * y - a, 2 * x * y - b};
-    return {x * x - y * y - a + x * a, x * (2 * y + b) - b};
-}
-
-ComplexValue strangeAttractorMap(ComplexValue p, ComplexValue q)
-{
-    double x = p.re, y = p.im, a = q.re, b = q.im;
-    if (x > 0.0)
-        return {y * y + a, b - x * x};
-    return {y * y - a, -x * x - b};
-}
-
-// x' = x - xy, y' = xy - y: an Euler predictor with step b, then the trapezoidal corrector
-// with half-step a / 2.
-ComplexValue volterraLotkaMap(ComplexValue p, ComplexValue q)
-{
-    double x = p.re, y = p.im, a = q.re, b = q.im;
-    double g = x - x * y, l = (x - 1) * y;
-    double px = x + b * g, py = y + b * l;
-    double m = px * py, h = a / 2;
-    return {x + h * (g + px - m), y + h * (l + m - py)};
-}
 
 // The per-pair entries never read the selector.
 void PLUGIN_CALL ifsVariation(void *record)
