@@ -7,6 +7,7 @@
 #include "host/png_writer.h"
 #include "host/render.h"
 #include "host/scene.h"
+#include "host/validate.h"
 
 #include <cerrno>
 #include <cmath>
@@ -20,7 +21,10 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <process.h>
+#include <windows.h>
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -477,6 +481,56 @@ int commandGallery(int argc, char **argv, const std::string &pluginDir)
     return 0;
 }
 
+// Each library is checked in a process of its own, so that a crash ends only its own checks.
+int validateInChild(const std::string &path)
+{
+    std::fflush(stdout);
+#if defined(_WIN32)
+    char exe[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    if (n == 0 || n >= sizeof exe)
+        fail("validate: cannot find fhost's own path");
+    const std::string quoted = "\"" + path + "\"";
+    const intptr_t status = _spawnl(_P_WAIT, exe, "fhost", "validate", "--one", quoted.c_str(), nullptr);
+    return status == 0 ? 0 : 1;
+#else
+    const pid_t child = fork();
+    if (child == 0) {
+        const int problems = validateLibrary(path, stdout);
+        std::fflush(stdout);
+        _exit(problems ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        fail("validate: cannot start a process for " + path);
+    if (WIFSIGNALED(status)) {
+        std::printf("%s: crashed (signal %d) outside the checks\n", path.c_str(), WTERMSIG(status));
+        return 1;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+#endif
+}
+
+int commandValidate(int argc, char **argv, const std::string &pluginDir)
+{
+    if (argc == 4 && std::string(argv[2]) == "--one")
+        return validateLibrary(argv[3], stdout) ? 1 : 0;
+    if (argc < 3)
+        fail("validate needs libraries: fhost validate LIB...");
+    int failed = 0;
+    for (int i = 2; i < argc; ++i) {
+        const std::string path = resolveLibrary(argv[i], pluginDir);
+        if (path.empty()) {
+            std::printf("%s: unknown library (no such file, and no plug-in of that name in %s)\n", argv[i], pluginDir.c_str());
+            ++failed;
+            continue;
+        }
+        failed += validateInChild(path);
+    }
+    std::printf("validate: %d of %d libraries passed\n", argc - 2 - failed, argc - 2);
+    return failed ? 1 : 0;
+}
+
 void usage()
 {
     std::printf("usage:\n"
@@ -484,6 +538,7 @@ void usage()
                 "  fhost render [options]         render an image (fhost render --help)\n"
                 "  fhost gallery LIB -o DIR       every entry of a library on one HTML page\n"
                 "  fhost dialog LIB:ENTRY         a coloring's parameter dialog in the terminal\n"
+                "  fhost validate LIB...          check libraries against the contract\n"
                 "LIB is a library name looked up in the build's plugins folder (or in --plugins DIR), or a path.\n");
 }
 
@@ -514,6 +569,8 @@ int main(int argc, char **argv)
             return commandGallery(argc, argv, pluginDir);
         if (command == "dialog")
             return commandDialog(argc, argv, pluginDir);
+        if (command == "validate")
+            return commandValidate(argc, argv, pluginDir);
         if (command == "--help" || command == "help") {
             usage();
             return 0;

@@ -1,0 +1,29 @@
+#!/bin/sh
+# validate_test.sh EMULATOR FHOST WRITES600 BADSLOT LEAKY PLUGIN...: fhost validate fails each
+# misbehaving fixture with the line that names its fault, and passes every library of the suite.
+emu=$1; fhost=$2; writes600=$3; badslot=$4; leaky=$5; shift 5
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+failures=0; passed=0
+
+expect_fault() {
+  lib=$1; pattern=$2
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" $emu "$fhost" validate "$lib" >"$work/out" 2>&1; status=$?
+  if [ "$status" -eq 1 ] && tr -d '\r' <"$work/out" | grep -qF -- "$pattern"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL: validate $lib -> status $status, expected a line with '$pattern':"; cat "$work/out"; failures=$((failures + 1))
+  fi
+}
+
+expect_fault "$writes600" "beyond byte 599"
+expect_fault "$badslot" "entry 0: select writes: byte 580, outside the slots a coloring select may write"
+expect_fault "$leaky" "entry 0: memory: "
+
+$emu "$fhost" validate "$@" >"$work/all" 2>&1; status=$?
+if [ "$status" -eq 0 ]; then
+  passed=$((passed + 1))
+else
+  echo "FAIL: the suite's libraries do not all pass validate:"; cat "$work/all"; failures=$((failures + 1))
+fi
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
