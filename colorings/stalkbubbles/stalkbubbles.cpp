@@ -6,6 +6,7 @@
 #include "contract/buffer_handles.h"
 #include "contract/plugin_library.h"
 #include "contract/plugin_slots.h"
+#include "dialogs/clamping_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,14 +466,20 @@ void PLUGIN_CALL finishNone(void *record)
 
 // ---- select ------------------------------------------------------------------------------------
 
+// The dialogs return the platform's result itself: 1 for OK, 0 for cancel, -1 when none can be
+// shown.
+constexpr PluginDialogFn magnifyDialog = dlg::platformResultCallback<dlg::magnifyOnly>;
+constexpr PluginDialogFn radiusDialog = dlg::platformResultCallback<dlg::radiusMagnify>;
+
 // The next start sets up fresh histories; arrays still held are the release callback's to free.
-template <PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record)
+template <PluginEntryFn finish, PluginDialogFn dialog> void PLUGIN_CALL selectWith(void *record)
 {
     ContextRecord *r = fullRecord(record);
     r->finalSlot = slotFor(finish);
     r->contractVersion = PLUGIN_CONTRACT_STAMP;
     work(r)->allocatedFlag = 0;
     r->releaseSlot = slotFor(&release);
+    r->dialogSlot = slotFor(dialog);
 }
 
 }  // namespace
@@ -480,22 +487,22 @@ template <PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record)
 // The names are display texts carried over from the stalks family; the iterate column is the
 // behaviour.
 const InfoEntry Info[] = {
-    {selectWith<finishNone>, start, iterateNone, "none ", " "},
-    {selectWith<finishDimensions>, start, iterateWith<clampedQuotients, absolutes>, "stalks counting fabs(zx) ", ""},
-    {selectWith<finishDimensions>, start, iterateWith<squares, absolutes>, "stalks counting Vuxel fabs(zx/zy) ", ""},
-    {selectWith<finishDimensions>, start, iterateWith<clampedQuotients, absolutes>, "stalks counting fabs((zx*zx)/zy) ", ""},
-    {selectWith<finishDimensions>, start, iterateWith<squarePlusOther, absolutes>, "bubbles, fabs(zx*zx*zx) + fabs(zy*zy*zy)", " "},
-    {selectWith<finishDimensions>, start, iterateWith<clampedSquareQuotients, absolutes>, "stalks counting fabs(zx)/fabs(cy)", " "},
-    {selectWith<finishDimensions>, start, iterateWith<mixedSquarePlusOther, absolutes>, "stalks counting fabs(cy*zx)/fabs(zy)", " "},
-    {selectWith<finishDimensions>, start, iterateWith<sumOfSquares, absolutes>, "stalks counting extension I, ztmp = fabs(zx*zx*zx) + fabs(zy*zy*zy); fabs(zx/zy)+ztmp ", ""},
-    {selectWith<finishDimensions>, start, iterateWith<absoluteCubeSum, absolutes>, "stalks counting extension II, ztmp = fabs(zx*zx) + fabs(zy*zy) ; fabs(zx/zy)+ztmp ", ""},
-    {selectWith<finishDimensions>, start, iterateWith<inverseSquareQuotients, swappedTests>, "rings", " "},
-    {selectWith<finishDimensions>, start, iterateWith<absolutes, swappedTests>, "v->ztmp = 1/(fabs(x) + fabs(y)); inverse rectangles", ""},
-    {selectWith<finishDimensions>, start, iterateWith<halfQuotients, absolutes>, "stalks, x*y ", "Credit: the authors of the stalks colorings"},
-    {selectWith<finishDimensions>, start, iterateWith<inverseRing<2>, sameTests>, "stalks, 2/sum_sqrs, Inverse Rings ", ""},
-    {selectWith<finishDimensions>, start, iterateWith<inverseRing<1>, sameTests>, "stalks, 1/sum_sqrs, Inverse Rings ", ""},
-    {selectWith<finishDimensions>, start, iterateWith<pointyBubble, sameTests>, "zx*zy; pointy bubbles", ""},
-    {selectWith<finishDimensions>, start, iterateWith<roundBubble, sameTests>, "zx*zx+zy*zy; round bubbles", " "},
-    {selectWith<finishEqualised>, start, iterateWith<pointyBubbleExtension, absolutes>, "zx*zy+zy; pointy bubbles extension", " "},
+    {selectWith<finishNone, magnifyDialog>, start, iterateNone, "none ", " "},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<clampedQuotients, absolutes>, "stalks counting fabs(zx) ", ""},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<squares, absolutes>, "stalks counting Vuxel fabs(zx/zy) ", ""},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<clampedQuotients, absolutes>, "stalks counting fabs((zx*zx)/zy) ", ""},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<squarePlusOther, absolutes>, "bubbles, fabs(zx*zx*zx) + fabs(zy*zy*zy)", " "},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<clampedSquareQuotients, absolutes>, "stalks counting fabs(zx)/fabs(cy)", " "},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<mixedSquarePlusOther, absolutes>, "stalks counting fabs(cy*zx)/fabs(zy)", " "},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<sumOfSquares, absolutes>, "stalks counting extension I, ztmp = fabs(zx*zx*zx) + fabs(zy*zy*zy); fabs(zx/zy)+ztmp ", ""},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<absoluteCubeSum, absolutes>, "stalks counting extension II, ztmp = fabs(zx*zx) + fabs(zy*zy) ; fabs(zx/zy)+ztmp ", ""},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<inverseSquareQuotients, swappedTests>, "rings", " "},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<absolutes, swappedTests>, "v->ztmp = 1/(fabs(x) + fabs(y)); inverse rectangles", ""},
+    {selectWith<finishDimensions, magnifyDialog>, start, iterateWith<halfQuotients, absolutes>, "stalks, x*y ", "Credit: the authors of the stalks colorings"},
+    {selectWith<finishDimensions, radiusDialog>, start, iterateWith<inverseRing<2>, sameTests>, "stalks, 2/sum_sqrs, Inverse Rings ", ""},
+    {selectWith<finishDimensions, radiusDialog>, start, iterateWith<inverseRing<1>, sameTests>, "stalks, 1/sum_sqrs, Inverse Rings ", ""},
+    {selectWith<finishDimensions, radiusDialog>, start, iterateWith<pointyBubble, sameTests>, "zx*zy; pointy bubbles", ""},
+    {selectWith<finishDimensions, radiusDialog>, start, iterateWith<roundBubble, sameTests>, "zx*zx+zy*zy; round bubbles", " "},
+    {selectWith<finishEqualised, radiusDialog>, start, iterateWith<pointyBubbleExtension, absolutes>, "zx*zy+zy; pointy bubbles extension", " "},
 };
 PLUGIN_ENTRY_COUNT(Info);
