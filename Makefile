@@ -1,10 +1,11 @@
 # Front door of the build. The native tree is build/, the win32 tree build-win32/.
 BUILD       ?= build
 BUILD_WIN32 ?= build-win32
+BUILD_SANITIZE ?= build-sanitize
 JOBS        ?= $(shell nproc)
 WINE_ENV     = WINEDEBUG=-all WINEPREFIX=$(abspath $(BUILD_WIN32))/wineprefix WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: all run test win32 test-win32 deps bench clean
+.PHONY: all run test win32 test-win32 test-sanitize deps bench clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -28,11 +29,20 @@ test-win32: win32
 	@command -v wine >/dev/null && command -v xvfb-run >/dev/null || { echo "make test-win32: wine or xvfb-run not found (run make deps)"; exit 1; }
 	$(WINE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir $(BUILD_WIN32) -j4 --output-on-failure </dev/null
 
+# The native tests with every library and the host under ASan/LSan/UBSan.
+test-sanitize:
+	cmake -S . -B $(BUILD_SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
+	cmake --build $(BUILD_SANITIZE) -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(BUILD_SANITIZE) -j$(JOBS) --output-on-failure
+
+# Measures and prints ratios; run on a quiet machine.
 bench: all
-	$(BUILD)/bin/fhost_bench
+	$(BUILD)/bin/anchor_bench $(BUILD)/plugins
+	$(BUILD)/bin/iterate_bench $(BUILD)/plugins --benchmark_min_time=0.05
 
 deps:
 	sh cmake/deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN32) out
+	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_SANITIZE) out
