@@ -220,8 +220,10 @@ TEST(Stalkbubbles, NamesAndDescriptions)
 // and the dialog of Magnify alone for entries 0 to 11, radius and Magnify for 12 to 16.
 TEST(Stalkbubbles, SelectWritesSlotsStampAndClearsTheFlag)
 {
-    Rec first;
+    Rec first, ring;
     harness::select(0, first);
+    harness::select(12, ring);
+    EXPECT_NE(first->dialogSlot, ring->dialogSlot);
     for (int i = 0; i < 17; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         Rec r;
@@ -232,6 +234,8 @@ TEST(Stalkbubbles, SelectWritesSlotsStampAndClearsTheFlag)
         EXPECT_EQ(r->releaseSlot, first.full()->releaseSlot);
         EXPECT_NE(harness::slotEntry(r->releaseSlot), nullptr);
         EXPECT_NE(harness::slotEntry(r->finalSlot), nullptr);
+        EXPECT_EQ(r->dialogSlot, (i < 12 ? first : ring)->dialogSlot);
+        EXPECT_NE(harness::slotDialog(r->dialogSlot), nullptr);
         EXPECT_EQ(intAt(r, 396), int32_t(0xA5A5A5A5)) << "select leaves the count";
     }
 }
