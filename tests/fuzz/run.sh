@@ -1,0 +1,51 @@
+#!/bin/sh
+# Fuzzes every plug-in library in turn for a bounded time, in a clang tree where the libraries
+# and the fuzzer are built with AddressSanitizer, UndefinedBehaviorSanitizer and coverage.
+#   sh tests/fuzz/run.sh [BUILD_DIR [SECONDS_PER_LIBRARY]]     (defaults: build-fuzz, 25)
+# New inputs go to BUILD_DIR/fuzz/<library>/corpus; a fault leaves its input in
+# BUILD_DIR/fuzz/<library>/ and makes the script exit 1 after all libraries have run.
+set -eu
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-build-fuzz}
+seconds=${2:-25}
+
+# The sanitizer runtime is the shared one: the plug-ins are linked with --no-undefined and get it
+# as a dependency instead of leaving its symbols to the executable.
+CC=clang CXX=clang++ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DFUZZ=ON \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  -DCMAKE_MODULE_LINKER_FLAGS=-shared-libasan -DCMAKE_EXE_LINKER_FLAGS=-shared-libasan >/dev/null
+cmake --build "$build" -j"$(nproc)" --target plugin_fuzzer
+failed=""
+for target in $(cat "$build/fuzz/plugin-targets"); do
+  cmake --build "$build" -j"$(nproc)" --target "$target" >"$build/fuzz/build-$target.log" 2>&1 || {
+    grep -E 'error' "$build/fuzz/build-$target.log" | head -5
+    echo "fuzz: $target does not build with clang (log: $build/fuzz/build-$target.log)"
+    rm -f "$build"/plugins/"$target".*
+    failed="$failed $target(build)"
+  }
+done
+
+# A library may meet an allocation it cannot make (maxiter elements for a negative maxiter):
+# such a malloc returns null instead of ending the run.
+# Preloaded, because the fuzzer's link puts libstdc++ before it and ASan must come first.
+asan_runtime=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1
+for lib in "$build"/plugins/*; do
+  name=$(basename "$lib"); name=${name%.*}
+  work=$build/fuzz/$name
+  mkdir -p "$work/corpus"
+  echo "== fuzzing $name for ${seconds}s"
+  if ! FUZZ_PLUGINS=$lib LD_PRELOAD=$asan_runtime "$build/bin/plugin_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+       -malloc_limit_mb=1024 -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "$src/tests/fuzz/corpus" \
+       >"$work/log" 2>&1; then
+    grep -E 'fuzz:|ERROR|SUMMARY|runtime error|Test unit written' "$work/log" | head -20
+    failed="$failed $name"
+  fi
+  grep -E 'stat::number_of_executed_units|stat::new_units_added' "$work/log" | tr '\n' ' '; echo
+done
+if [ -n "$failed" ]; then
+  echo "fuzz: faults in:$failed (inputs and logs in $build/fuzz/<library>/; keep each input in tests/fuzz/corpus/)"
+  exit 1
+fi
+echo "fuzz: no fault in $(ls "$build"/plugins | wc -l) libraries"
