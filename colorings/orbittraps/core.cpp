@@ -1,5 +1,5 @@
 // The arithmetic every orbittraps entry shares: the complex modulus, angles as fractions of a
-// turn, the mode-code groups, the Martin map and the colour-mode table.
+// turn, the Martin map and the colour-mode table.
 #include "orbittraps.h"
 
 #include <cmath>
@@ -11,22 +11,6 @@ namespace {
 constexpr double smallestNormal = 2.2250738585072014e-308;
 constexpr double twoPi = 6.283185307179586;
 constexpr double inverseTwoPi = 0.15915494309189535;
-
-// Slightly above the exact decimals, so truncating an exact whole code yields the right digit.
-constexpr double groupScale[] = {1.0, 0.1, 0.01, 0.001, 0.0001};
-constexpr double groupWeight[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-
-// Truncation toward zero that saturates instead of overflowing; NaN gives 0.
-int32_t truncated(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
 
 double square(double v) { return v * v; }
 
@@ -46,16 +30,6 @@ double turn(double u, double v)
     if (a < 0.0)
         a += twoPi;
     return a * inverseTwoPi;
-}
-
-void modeGroups(double code, int32_t *groups, int count)
-{
-    double found = 0.0;
-    for (int k = count - 1; k > 0; --k) {
-        groups[k] = truncated((code - found) * groupScale[k]);
-        found += groups[k] * groupWeight[k];
-    }
-    groups[0] = truncated(code - found);
 }
 
 void martinFloatStep(float &x, float &y, double a)

@@ -200,7 +200,7 @@ void PLUGIN_CALL gnarlyStart(void *record)
     int32_t groups[5];
     modeGroups(r->modeCode, groups, 5);
     *w = GnarlyWork{};
-    w->flavour = groups[0];
+    w->flavour = flavourGroup(groups[0]);
     w->variable = groups[1];
     w->formula = groups[2];
     w->trapMode = clampGroup(groups[3], maxGnarlyTrapMode);
@@ -292,7 +292,7 @@ void PLUGIN_CALL softGnarlyStart(void *record)
     int32_t groups[3];
     modeGroups(r->modeCode, groups, 3);
     *w = SoftGnarlyWork{};
-    w->flavour = groups[0];
+    w->flavour = flavourGroup(groups[0]);
     w->points = std::clamp(groups[1], 1, maxPoints);
     w->formula = groups[2];
     w->targetSteps = softTargetSteps;

@@ -309,7 +309,7 @@ void PLUGIN_CALL vineStart(void *record)
     int32_t groups[3];
     modeGroups(r->modeCode, groups, 3);
     *w = VineWork{};
-    w->flavour = groups[0];
+    w->flavour = flavourGroup(groups[0]);
     w->trapMode = clampGroup(groups[1], maxMapTrapMode);
     w->colorMode = clampGroup(groups[2], maxMapColorMode);
     w->best = farAway;

@@ -5,6 +5,7 @@
 #define ORBITTRAPS_H
 
 #include "contract/plugin_library.h"
+#include "dialogs/param_dialog.h"
 
 #include <cstdint>
 
@@ -23,10 +24,15 @@ double modulus(double x, double y);
 // atan2(v, u) as a fraction of a turn, in [0, 1).
 double turn(double u, double v);
 
-// Splits the mode code at 96 into count decimal digit groups, units first.
-void modeGroups(double code, int32_t *groups, int count);
+// Splits the mode code at 96 into count decimal digit groups, units first, as the dialogs pack it.
+inline void modeGroups(double code, int32_t *groups, int count) { dlg::unpackModeCode(code, groups, count); }
 // A group above max or below 0 falls back to 0.
 inline int32_t clampGroup(int32_t value, int32_t max) { return value < 0 || value > max ? 0 : value; }
+
+// The vine flavour is not clamped to the dialog's 0..3: digits up to 9 nest the sines deeper.
+// A group beyond one digit (only from a huge or infinite code) falls back to 0, so no record can
+// make the nesting run for billions of steps.
+inline int32_t flavourGroup(int32_t value) { return value > 9 ? 0 : value; }
 
 // The iteration window: a hit may be recorded from iteration Skip up to, excluding, maxiter - Skip.
 inline bool inWindow(int32_t count, int32_t windowStart, int32_t windowEnd) { return windowStart <= count && count < windowEnd; }
