@@ -383,7 +383,8 @@ int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std
     return result;
 }
 
-bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings, std::string &error)
+bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings, std::string &error,
+                         bool fromDefaults)
 {
     error.clear();
     if (!dialog) {
@@ -393,6 +394,8 @@ bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<
     bool shown = false;
     const int result = driveDialog(dialog, record, [&](DialogSession &s) {
         shown = true;
+        if (fromDefaults)
+            s.press(1000);
         for (const std::string &setting : settings)
             if (!typeSetting(s, setting, error))
                 return;

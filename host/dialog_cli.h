@@ -54,11 +54,13 @@ const DialogInput *findInput(DialogSession &session, const std::string &name);
 // callback's result (nonzero: the record now holds the accepted parameters).
 int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std::ostream &out);
 
-// `--set LABEL=TEXT`: types each setting into its field, then presses OK. Returns true when the
-// dialog accepted them all (the record holds them); otherwise false with a one-line error naming
-// the field, the text and the range hint, and the record unchanged.
+// `--set LABEL=TEXT`: types each setting into its field, then presses OK; with fromDefaults it
+// presses Default first, so unnamed fields take the dialog's defaults rather than the record's
+// values. Returns true when the dialog accepted them all (the record holds them); otherwise
+// false with a one-line error naming the field, the text and the range hint, and the record
+// unchanged.
 bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings,
-                         std::string &error);
+                         std::string &error, bool fromDefaults = false);
 
 }  // namespace fhost
 

@@ -204,20 +204,25 @@ PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &p
     return coloring.library.slotDialog(record.get<PluginWord>(fullLayout.dialogSlot));
 }
 
-// --set LABEL=TEXT: typed into the coloring's own dialog and confirmed with OK, so a value is
-// judged exactly as the dialog judges it; the accepted fields become the scene's parameters.
-void applySettings(Scene &scene, const std::string &pluginDir)
+// --set LABEL=TEXT: the coloring's own dialog with its defaults, the settings typed in and OK
+// pressed, so a value is judged exactly as the dialog judges it; the accepted fields become the
+// scene's parameters. With no settings and withDefaults, an entry that has a dialog gets its
+// defaults (the gallery); one without keeps the scene's parameters.
+void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults = false)
 {
-    if (scene.settings.empty())
+    if (scene.settings.empty() && !withDefaults)
         return;
     EntryChoice coloring;
     loadEntry("--coloring", scene.coloring, pluginDir, coloring);
     Record record;
     const PluginDialogFn dialog = selectForDialog(coloring, scene.params, record);
-    if (!dialog)
+    if (!dialog) {
+        if (scene.settings.empty())
+            return;
         fail("--set: " + scene.coloring + " has no parameter dialog");
+    }
     std::string error;
-    if (!applyDialogSettings(dialog, record.data(), scene.settings, error))
+    if (!applyDialogSettings(dialog, record.data(), scene.settings, error, true))
         fail("--set: " + error);
     readDialogParams(record, scene.params, fullLayout);
 }
@@ -312,7 +317,7 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
         {"-o", "FILE.png", "output image (required)", [&](const std::string &v) { output = v; }},
         {"--scene", "FILE", "start from a saved scene; later options change it", [&](const std::string &v) { sceneIn = v; }},
         {"--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { sceneOut = v; }},
-        {"--set", "LABEL=TEXT", "a coloring parameter typed into its dialog (repeatable)", [&](const std::string &v) { scene.settings.push_back(v); }},
+        {"--set", "LABEL=TEXT", "a coloring parameter typed into its dialog, the others at the dialog's defaults (repeatable)", [&](const std::string &v) { scene.settings.push_back(v); }},
         {"--size", "WxH", "image size in pixels (640x480)", [&](const std::string &v) {
              std::string w, h;
              splitPair("--size", v, 'x', w, h);
@@ -455,6 +460,8 @@ int commandGallery(int argc, char **argv, const std::string &pluginDir)
         const std::string self = lib + ":" + std::to_string(i);
         scene.formula = formula ? self : partner;
         scene.coloring = formula ? partner : self;
+        if (!formula)
+            applySettings(scene, pluginDir, true);
         const std::string image = library.name() + "-" + std::to_string(i) + ".png";
         const int status = renderScene(scene, (std::filesystem::path(folder) / image).string(), run, pluginDir);
         if (status != 0)
