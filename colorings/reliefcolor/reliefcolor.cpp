@@ -5,6 +5,7 @@
 #include "contract/plugin_library.h"
 #include "dialogs/clamping_dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -249,11 +250,12 @@ void PLUGIN_CALL iterateBubbles(void *record)
     ContextRecord *r = fullRecord(record);
     const double m = modulusSquared(r);
     work(r)->ztmp = m;
-    if (m > r->bailout || r->iteration == r->maxiter - 1)
+    // In 64 bits, so that no record contents can overflow the index arithmetic.
+    if (m > r->bailout || int64_t(r->iteration) == int64_t(r->maxiter) - 1)
         r->bailOut = 1;
     if (m < work(r)->best) {
         work(r)->best = m;
-        work(r)->hitIteration = r->iteration + 1;
+        work(r)->hitIteration = int32_t(std::min<int64_t>(int64_t(r->iteration) + 1, INT32_MAX));
     }
 }
 
