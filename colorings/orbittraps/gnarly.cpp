@@ -105,7 +105,7 @@ ORBITTRAPS_AT(SoftGnarlyWork, flavour, 392);
 ORBITTRAPS_AT(SoftGnarlyWork, formula, 396);
 
 enum Formula { martin, popcorn, vine, gnarl };
-enum GnarlyTrapMode { closest, final, average, martinTrap };
+enum GnarlyTrapMode { closest, finalPoint, average, martinTrap };
 
 constexpr float unreached = 1.0e20f;
 constexpr double largestStep = 0.5;
@@ -256,7 +256,7 @@ void PLUGIN_CALL gnarlyIterate(void *record)
         w->mapX = w->point[0];
         w->mapY = w->point[1];
     }
-    if (w->trapMode == final || w->trapMode == martinTrap)
+    if (w->trapMode == finalPoint || w->trapMode == martinTrap)
         w->measure = variableMeasure(w, r, w->mapX, w->mapY);
     else if (w->trapMode == average)
         w->measure = w->sum / float(w->mapSteps);

@@ -72,6 +72,7 @@ ORBITTRAPS_AT(MartinTrapWork, cleared360, 360);
 ORBITTRAPS_AT(MartinTrapWork, trapMode, 364);
 ORBITTRAPS_AT(MartinTrapWork, colorMode, 368);
 ORBITTRAPS_AT(MartinTrapWork, mapSteps, 372);
+ORBITTRAPS_AT(MartinTrapWork, cleared376, 376);
 ORBITTRAPS_AT(MartinTrapWork, cleared380, 380);
 
 enum TrapMode { closest, smallest, first, last };
