@@ -330,19 +330,20 @@ TEST(Orbittraps, PopcornAtTheOriginRecordsDistanceZero)
     EXPECT_TRUE(sameBits(3 * 0.01, r->color1));
 }
 
-// Modes 2, 3, 7 and 8 of the popcorn trap write magnitudes.
+// Modes 2, 3, 7 and 8 of the popcorn trap write magnitudes; qx-martin-trap keeps the signs.
 TEST(Orbittraps, PopcornAbsoluteModes)
 {
-    for (double code : {20.0, 30.0, 70.0, 80.0}) {
-        Rec r;
-        begin(popcorn, r, {.modeCode = code, .width = 0.05});
-        run(popcorn, r, {{-0.4, -0.3}});
-        EXPECT_GT(r->color1, 0.0) << code;
+    for (int mode : {2, 3, 7, 8}) {
+        SCOPED_TRACE(mode);
+        Rec p, m;
+        begin(popcorn, p, {.modeCode = 10.0 * mode, .width = 0.05});
+        begin(martinTrap, m, {.modeCode = 10.0 * mode, .width = 0.05});
+        run(popcorn, p, {{-0.4, -0.3}});
+        run(martinTrap, m, {{-0.4, -0.3}});
+        const int at = mode == 2 ? 176 : mode == 3 ? 180 : mode == 7 ? 184 : 188;
+        EXPECT_TRUE(sameBits(std::fabs(double(f32(p, at))), p->color1));
+        EXPECT_TRUE(sameBits(double(f32(m, at)), m->color1));
     }
-    Rec r;
-    begin(popcorn, r, {.modeCode = 20.0, .width = 0.05});
-    run(popcorn, r, {{-0.4, -0.3}});
-    EXPECT_TRUE(sameBits(double(0.4f), r->color1));
 }
 
 // Colour mode 11 runs ten Martin steps with a = 3.14159 as a double from the trap point.
