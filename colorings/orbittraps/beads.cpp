@@ -100,7 +100,7 @@ void PLUGIN_CALL beadsStart(void *record)
     *w = BeadsWork{};
     w->colorMode = clampGroup(wholeCode(r->modeCode), maxBeadsColorMode);
     w->windowStart = r->intParam;
-    w->windowEnd = r->maxiter - r->intParam;
+    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
 }
 
 // Until the first record every iteration is tested; afterwards only those inside the window.

@@ -270,7 +270,7 @@ void PLUGIN_CALL popcornStart(void *record)
     w->mapSteps = mapStepsPerIteration;
     w->martinSteps = martinColourSteps;
     w->windowStart = r->intParam;
-    w->windowEnd = r->maxiter - r->intParam;
+    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL popcornIterate(void *record)
@@ -320,7 +320,7 @@ void PLUGIN_CALL vineStart(void *record)
     w->mapSteps = mapStepsPerIteration;
     w->martinSteps = martinColourSteps;
     w->windowStart = r->intParam;
-    w->windowEnd = r->maxiter - r->intParam;
+    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL vineIterate(void *record)
@@ -366,7 +366,7 @@ void PLUGIN_CALL curvesStart(void *record)
     w->zeroWithoutHit = 1;
     w->martinSteps = martinColourSteps;
     w->windowStart = r->intParam;
-    w->windowEnd = r->maxiter - r->intParam;
+    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL curvesIterate(void *record)

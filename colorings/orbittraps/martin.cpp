@@ -141,7 +141,7 @@ void PLUGIN_CALL martinTrapStart(void *record)
     w->mapSteps = mapStepsPerIteration;
     w->best = farAway;
     w->windowStart = r->intParam;
-    w->windowEnd = r->maxiter - r->intParam;
+    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL martinTrapIterate(void *record)

@@ -204,7 +204,7 @@ void PLUGIN_CALL unpluggedStart(void *record)
         w->Q = float(squareHalf - s);
     }
     w->windowStart = r->intParam > r->maxiter ? 0 : r->intParam;
-    w->windowEnd = r->maxiter - w->windowStart;
+    w->windowEnd = windowEndOf(r->maxiter, w->windowStart);
     w->oneHit = 1;
     w->martinSteps = martinColourSteps;
 }
