@@ -94,8 +94,9 @@ void OrbitDriver::begin(const OrbitInput &in)
     coloringEntry_.start(record.bytes);
     formulaStep_ = formulaEntry_.iterate;
     coloringStep_ = coloringEntry_.iterate;
-    iterationAt_ = layout_->iteration;
-    bailOutAt_ = layout_->bailOut;
+    static const int32_t noBailOut = 0;
+    iterationField_ = record.bytes + layout_->iteration;
+    bailOutField_ = layout_->bailOut >= 0 ? record.bytes + layout_->bailOut : reinterpret_cast<const uint8_t *>(&noBailOut);
     maxiter_ = params.maxiter;
     bailout_ = params.bailout;
     count_ = 0;

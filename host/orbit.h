@@ -73,19 +73,21 @@ public:
     OrbitResult run(const OrbitInput &in)
     {
         begin(in);
-        while (step()) {
-        }
+        if (canStep())
+            while (step()) {
+            }
         return finish();
     }
     // The same in three pieces, so a thread can advance several orbits in turn.
     void begin(const OrbitInput &in);
+    // False when the iteration limit allows no iteration at all.
+    bool canStep() const { return maxiter_ > 0; }
     // One iteration; false once the orbit has ended (escape, bail-out flag, iteration limit).
+    // Called only while canStep() and every earlier step returned true.
     bool step()
     {
-        if (count_ >= maxiter_)
-            return false;
         formulaStep_(record.bytes);
-        record.put(iterationAt_, int32_t(count_));
+        std::memcpy(iterationField_, &count_, sizeof count_);
         coloringStep_(record.bytes);
         ++count_;
         const double x = record.get<double>(0), y = record.get<double>(8);
@@ -93,9 +95,9 @@ public:
             escaped_ = true;
             return false;
         }
-        if (bailOutAt_ >= 0 && record.get<int32_t>(bailOutAt_) != 0)
-            return false;
-        return count_ < maxiter_;
+        int32_t bailOut;
+        std::memcpy(&bailOut, bailOutField_, sizeof bailOut);
+        return bailOut == 0 && count_ < maxiter_;
     }
     OrbitResult finish();
     // Calls the release callback if the coloring registered one.
@@ -121,8 +123,9 @@ private:
     // The orbit in progress, copied at begin so that step reads no indirections.
     PluginEntryFn formulaStep_ = nullptr;
     PluginEntryFn coloringStep_ = nullptr;
-    int iterationAt_ = 0, bailOutAt_ = -1;
-    int count_ = 0, maxiter_ = 0;
+    uint8_t *iterationField_ = nullptr;
+    const uint8_t *bailOutField_ = nullptr;  // a zero word for a layout without the flag
+    int32_t count_ = 0, maxiter_ = 0;
     double bailout_ = 0.0;
     bool escaped_ = false;
 };

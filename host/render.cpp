@@ -71,12 +71,24 @@ struct LaneSet {
     bool busy[maxLanes];
     int active = 0;
 
+    // Lane k takes the next pixel; false when there is none left.
     bool begin(int k)
     {
-        if (!cursor.next(pixel[k]))
-            return false;
-        lanes[k]->begin(pixelInput(view, pixel[k] % view.width, pixel[k] / view.width));
-        return true;
+        while (cursor.next(pixel[k])) {
+            lanes[k]->begin(pixelInput(view, pixel[k] % view.width, pixel[k] / view.width));
+            if (lanes[k]->canStep())
+                return true;
+            store(k);
+        }
+        return false;
+    }
+
+    void store(int k)
+    {
+        const OrbitResult r = lanes[k]->finish();
+        results[size_t(pixel[k])] = r;
+        progress.iterations += uint64_t(r.iterations);
+        progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
     // One iteration of lane k; a finished orbit is stored and the lane takes the next pixel.
@@ -84,10 +96,7 @@ struct LaneSet {
     {
         if (!busy[k] || lanes[k]->step())
             return;
-        const OrbitResult r = lanes[k]->finish();
-        results[size_t(pixel[k])] = r;
-        progress.iterations += uint64_t(r.iterations);
-        progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        store(k);
         if (!(busy[k] = begin(k)))
             --active;
     }
