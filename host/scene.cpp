@@ -169,6 +169,21 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
             return false;
         }
     }
+    // The ranges the command line enforces, so a scene cannot ask for what an option would refuse.
+    const struct {
+        const char *key;
+        bool ok;
+    } ranges[] = {
+        {"size", s.view.width >= 1 && s.view.width <= 16384 && s.view.height >= 1 && s.view.height <= 16384},
+        {"viewWidth", s.view.viewWidth > 0},
+        {"maxiter", s.params.maxiter >= 1 && s.params.maxiter <= 100000000},
+        {"palette", findPalette(s.palette) != nullptr},
+    };
+    for (const auto &range : ranges)
+        if (!range.ok) {
+            error = std::string("key \"").append(range.key).append("\" is out of range");
+            return false;
+        }
     const Json *source = root.find("colorSource");
     if (!source || source->kind != Json::Kind::string || !parseColorSource(source->text, s.source)) {
         error = "key \"colorSource\" is missing or not auto, mean, 1, 2, 3 or 1+2";

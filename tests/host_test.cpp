@@ -154,6 +154,9 @@ TEST(Scene, ErrorsNameTheKey)
     EXPECT_EQ(errorOf(wrong), "key \"bailout\" has a value of the wrong kind");
     EXPECT_EQ(errorOf("{\n  \"formula\": \"x\",\n  oops\n}"), "line 3: expected a quoted key");
     EXPECT_EQ(errorOf("[1, 2]"), "a scene is a JSON object");
+    std::string zero = good;
+    zero.replace(zero.find("\"maxiter\": 200"), 14, "\"maxiter\": 0");
+    EXPECT_EQ(errorOf(zero), "key \"maxiter\" is out of range");
     EXPECT_EQ(errorOf(std::string(100, '[')), "line 1: nested too deeply");
 }
 
