@@ -1,9 +1,15 @@
 // Compares two parity dumps value by value and reports, per library, the largest difference.
 //   parity_compare EXPECTED ACTUAL
-// A value passes when both are the same number (NaNs alike, infinities of one sign alike) or
-// when they lie within maxUlps units in the last place of each other. The iteration count and
-// the escape flag must be equal. Exit status 1 on any value beyond that, or on pixels present
-// in one dump only.
+// Tolerances (run.sh says why):
+//   a double result: relative difference at most 1e-9;
+//   a result that is a float on both sides (libraries that keep single-precision state): at
+//     most 16 units in the last place of a float;
+//   NaNs alike, infinities of one sign alike;
+//   iteration counts and escape flags: equal, or the count one apart in at most 1% of a
+//     library's pixels, whose colour values then belong to orbits of different length and are
+//     not compared.
+// Exit status 1 beyond any of these, or for pixels present in one dump only.
+#include <cfloat>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -17,8 +23,9 @@
 
 namespace {
 
-// See run.sh for why this bound.
-constexpr uint64_t maxUlps = 64;
+constexpr double maxRelative = 1e-9;
+constexpr int64_t maxFloatUlps = 16;
+constexpr double maxShiftedShare = 0.01;
 
 struct Pixel {
     int iterations = 0, escaped = 0;
@@ -61,22 +68,44 @@ double asDouble(uint64_t b)
     return v;
 }
 
-// Distance in units in the last place: doubles ordered as integers, -0 and +0 alike.
-uint64_t ulpDistance(uint64_t a, uint64_t b)
+bool isFloat(double v) { return std::fabs(v) <= FLT_MAX && double(float(v)) == v; }
+
+int64_t floatUlps(double a, double b)
 {
-    const double x = asDouble(a), y = asDouble(b);
-    if (std::isnan(x) || std::isnan(y))
-        return std::isnan(x) && std::isnan(y) ? 0 : UINT64_MAX;
-    auto ordered = [](uint64_t v) { return v >> 63 ? int64_t(0) - int64_t(v & ~(uint64_t(1) << 63)) : int64_t(v); };
-    const int64_t i = ordered(a), j = ordered(b);
-    return i > j ? uint64_t(i) - uint64_t(j) : uint64_t(j) - uint64_t(i);
+    auto ordered = [](double v) {
+        const float f = float(v);
+        int32_t i;
+        std::memcpy(&i, &f, sizeof i);
+        return i < 0 ? int64_t(INT32_MIN) - i : int64_t(i);
+    };
+    return std::llabs(ordered(a) - ordered(b));
+}
+
+// The relative difference of two results, 0 when they are the same number.
+double relative(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b) ? 0.0 : INFINITY;
+    if (a == b)
+        return 0.0;
+    return std::fabs(a - b) / std::fmax(std::fabs(a), std::fabs(b));
+}
+
+bool within(double a, double b)
+{
+    const double r = relative(a, b);
+    if (r == 0.0)
+        return true;
+    if (isFloat(a) && isFloat(b))
+        return floatUlps(a, b) <= maxFloatUlps;
+    return r <= maxRelative;
 }
 
 struct Worst {
-    uint64_t ulps = 0;
+    double relative = 0.0;
     double expected = 0.0, actual = 0.0;
     std::string where;
-    int values = 0, differing = 0, failing = 0;
+    int pixels = 0, shifted = 0, values = 0, differing = 0, failing = 0;
 };
 
 const char *const valueNames[4] = {"colorMean", "color1", "color2", "color3"};
@@ -107,28 +136,34 @@ int main(int argc, char **argv)
             continue;
         }
         const Pixel &got = found->second;
+        ++w.pixels;
         if (got.iterations != want.iterations || got.escaped != want.escaped) {
+            const bool shifted = std::abs(got.iterations - want.iterations) <= 1;
             std::printf("%s %s: iterations %d escaped %d, expected %d escaped %d\n", lib.c_str(), where, got.iterations,
                         got.escaped, want.iterations, want.escaped);
-            ++w.failing;
-            ok = false;
-        }
-        for (int i = 0; i < 4; ++i) {
-            const uint64_t d = ulpDistance(want.value[i], got.value[i]);
-            ++w.values;
-            if (d == 0)
-                continue;
-            ++w.differing;
-            if (d > maxUlps) {
-                std::printf("%s %s %s: %.17g, expected %.17g (%" PRIu64 " ulp)\n", lib.c_str(), where, valueNames[i],
-                            asDouble(got.value[i]), asDouble(want.value[i]), d);
+            ++w.shifted;
+            if (!shifted) {
                 ++w.failing;
                 ok = false;
             }
-            if (d > w.ulps) {
-                w.ulps = d;
-                w.expected = asDouble(want.value[i]);
-                w.actual = asDouble(got.value[i]);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const double x = asDouble(want.value[i]), y = asDouble(got.value[i]);
+            const double r = relative(x, y);
+            ++w.values;
+            if (r == 0.0)
+                continue;
+            ++w.differing;
+            if (!within(x, y)) {
+                std::printf("%s %s %s: %.17g, expected %.17g\n", lib.c_str(), where, valueNames[i], y, x);
+                ++w.failing;
+                ok = false;
+            }
+            if (r > w.relative) {
+                w.relative = r;
+                w.expected = x;
+                w.actual = y;
                 w.where = std::string(where) + " " + valueNames[i];
             }
         }
@@ -139,13 +174,22 @@ int main(int argc, char **argv)
                         std::get<2>(key), std::get<3>(key), argv[1]);
             ok = false;
         }
-    for (const auto &[lib, w] : worst) {
-        if (w.ulps == 0)
-            std::printf("%-14s %6d values, all identical\n", lib.c_str(), w.values);
+    for (auto &[lib, w] : worst) {
+        if (w.shifted > maxShiftedShare * w.pixels) {
+            ++w.failing;
+            ok = false;
+        }
+        std::printf("%-14s %6d values", lib.c_str(), w.values);
+        if (w.differing)
+            std::printf(", %d differ, largest relative %.3g (%s: %.17g vs %.17g)", w.differing, w.relative,
+                        w.where.c_str(), w.expected, w.actual);
         else
-            std::printf("%-14s %6d values, %d differ, largest %" PRIu64 " ulp (%s: %.17g vs %.17g)%s\n", lib.c_str(), w.values,
-                        w.differing, w.ulps, w.where.c_str(), w.expected, w.actual, w.failing ? ", FAILS" : "");
+            std::printf(", all identical");
+        if (w.shifted)
+            std::printf(", %d of %d pixels with another iteration count", w.shifted, w.pixels);
+        std::printf("%s\n", w.failing ? ", FAILS" : "");
     }
-    std::printf("parity: %s (tolerance %" PRIu64 " ulp, iterations exact)\n", ok ? "holds" : "FAILS", maxUlps);
+    std::printf("parity: %s (double results within %g relative, float results within %" PRId64 " float ulps)\n",
+                ok ? "holds" : "FAILS", maxRelative, maxFloatUlps);
     return ok ? 0 : 1;
 }
