@@ -76,13 +76,6 @@ template <class W> void recordZ(W *w, const ContextRecord *r, float distance)
     w->hitDistance = distance;
 }
 
-int32_t wholeCode(double code)
-{
-    int32_t g;
-    modeGroups(code, &g, 1);
-    return g;
-}
-
 template <class W> void paintHit(ContextRecord *r, const W *w)
 {
     if (w->trapped == 0)
@@ -98,7 +91,7 @@ void PLUGIN_CALL beadsStart(void *record)
     ContextRecord *r = fullRecord(record);
     BeadsWork *w = workArea<BeadsWork>(r);
     *w = BeadsWork{};
-    w->colorMode = clampGroup(wholeCode(r->modeCode), maxBeadsColorMode);
+    w->colorMode = clampGroup(wholeModeCode(r->modeCode), maxBeadsColorMode);
     w->windowStart = r->intParam;
     w->windowEnd = windowEndOf(r->maxiter, r->intParam);
 }
@@ -133,7 +126,7 @@ void PLUGIN_CALL squigglesStart(void *record)
     *w = SquigglesWork{};
     w->w = float(r->width);
     w->threshold = squiggleThreshold;
-    w->colorMode = clampGroup(wholeCode(r->modeCode), maxSquigglesColorMode);
+    w->colorMode = clampGroup(wholeModeCode(r->modeCode), maxSquigglesColorMode);
 }
 
 // d2 keeps its sign: every point between the squiggle and the axis traps.

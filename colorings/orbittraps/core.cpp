@@ -1,5 +1,5 @@
-// The arithmetic every orbittraps entry shares: the complex modulus, angles as fractions of a
-// turn, the Martin map and the colour-mode table.
+// The arithmetic every orbittraps entry shares: angles as fractions of a turn, the Martin map
+// and the colour-mode table.
 #include "orbittraps.h"
 
 #include <cmath>
@@ -8,21 +8,12 @@ namespace orbittraps {
 
 namespace {
 
-constexpr double smallestNormal = 2.2250738585072014e-308;
 constexpr double twoPi = 6.283185307179586;
 constexpr double inverseTwoPi = 0.15915494309189535;
 
 double square(double v) { return v * v; }
 
 }  // namespace
-
-double modulus(double x, double y)
-{
-    if (y == 0.0)
-        return std::fabs(x);
-    const double s = x * x + y * y;
-    return s > smallestNormal ? std::sqrt(s) : 0.0;
-}
 
 double turn(double u, double v)
 {
@@ -37,12 +28,6 @@ void martinFloatStep(float &x, float &y, double a)
     const double t = x;
     x = float(y - std::sin(t));
     y = float(a - t);
-}
-
-void writeColours(ContextRecord *r, double c1, double c2)
-{
-    r->color1 = c1;
-    r->color2 = c2;
 }
 
 void paintMode(ContextRecord *r, int32_t mode, const Hit &h, bool absolute)

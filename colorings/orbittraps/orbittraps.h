@@ -4,8 +4,8 @@
 #ifndef ORBITTRAPS_H
 #define ORBITTRAPS_H
 
+#include "colorings/traps/trap_rules.h"
 #include "contract/plugin_library.h"
-#include "dialogs/param_dialog.h"
 
 #include <cstdint>
 
@@ -19,15 +19,14 @@ inline constexpr float farAway = 1.0e30f;         // start value of the best dis
 inline constexpr int32_t mapStepsPerIteration = 10;
 inline constexpr int32_t martinColourSteps = 10;
 
-// |(x, y)|: |x| on the real axis, 0 where x^2 + y^2 underflows below the smallest normal double.
-double modulus(double x, double y);
+using traps::clampGroup;
+using traps::modeGroups;
+using traps::modulus;
+using traps::wholeModeCode;
+using traps::writeColours;
+
 // atan2(v, u) as a fraction of a turn, in [0, 1).
 double turn(double u, double v);
-
-// Splits the mode code at 96 into count decimal digit groups, units first, as the dialogs pack it.
-inline void modeGroups(double code, int32_t *groups, int count) { dlg::unpackModeCode(code, groups, count); }
-// A group above max or below 0 falls back to 0.
-inline int32_t clampGroup(int32_t value, int32_t max) { return value < 0 || value > max ? 0 : value; }
 
 // The vine flavour is not clamped to the dialog's 0..3: digits up to 9 nest the sines deeper.
 // A group beyond one digit (only from a huge or infinite code) falls back to 0, so no record can
@@ -64,7 +63,6 @@ struct Hit {
 void paintMode(ContextRecord *r, int32_t mode, const Hit &h, bool absolute);
 // Colour mode 11: Martin steps from (x, y); the end point is written back, C1 = x^2, C2 = y^2.
 void paintMartin(ContextRecord *r, float &x, float &y, double a, int32_t steps);
-void writeColours(ContextRecord *r, double c1, double c2);
 
 // ---- entry points ---------------------------------------------------------------------------
 

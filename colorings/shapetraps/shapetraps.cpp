@@ -2,6 +2,7 @@
 // (astroid, five-pointed star, conic, polar curve, spiral), to a band of magnitudes, to integer
 // points, or that colour by Truchet tiles, orbit statistics and a bubble test. Every entry keeps
 // its per-pixel state in 32-bit floats and ints of the work area and has a parameter dialog.
+#include "colorings/traps/trap_rules.h"
 #include "contract/plugin_library.h"
 #include "descriptions.h"
 
@@ -10,6 +11,12 @@
 #include <cstring>
 
 namespace {
+
+using traps::clampGroup;
+using traps::modeGroups;
+using traps::modulus;
+using traps::wholeModeCode;
+using traps::writeColours;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr float hugeStart = 1.0e12f;  // 999999995904.0: start of the smallest measure so far
@@ -25,23 +32,6 @@ int32_t truncated(double v)
     if (v <= -2147483648.0)
         return INT32_MIN;
     return int32_t(v);
-}
-
-// The whole mode code as one number, truncated toward zero (saturating outside the int32 range).
-int32_t modeCode(const ContextRecord *r)
-{
-    int32_t code;
-    dlg::unpackModeCode(r->modeCode, &code, 1);
-    return code;
-}
-
-// |(x, y)|, with the real axis exact and the square root skipped where the sum has underflowed.
-double modulus(double x, double y)
-{
-    if (y == 0.0)
-        return std::fabs(x);
-    double s = x * x + y * y;
-    return s > DBL_MIN ? std::sqrt(s) : 0.0;
 }
 
 // atan2(y, x), with a fixed answer where x is too small to divide by.
@@ -66,13 +56,7 @@ double logMeasure(double m) { return std::fabs(std::log(std::fmax(std::fabs(m), 
 
 float power(float base, float exponent) { return float(std::pow(double(base), double(exponent))); }
 
-void setColours(ContextRecord *r, double c1, double c2)
-{
-    r->color1 = c1;
-    r->color2 = c2;
-}
-
-void setColour(ContextRecord *r, double v) { setColours(r, v, v); }
+void setColour(ContextRecord *r, double v) { writeColours(r, v, v); }
 
 // The entry's work area, cleared: start sets only what is not 0.
 template <class W> W *clearedWork(ContextRecord *r)
@@ -286,7 +270,7 @@ void PLUGIN_CALL astroidStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
     AstroidWork *w = clearedWork<AstroidWork>(r);
-    w->colorMode = modeCode(r);
+    w->colorMode = wholeModeCode(r->modeCode);
     w->one = 1.0f;
     w->exponent = float(r->param2);
     w->k = power(w->one, w->exponent);
@@ -305,7 +289,7 @@ void astroidDraw(ContextRecord *r, AstroidWork *w)
 {
     w->x = float(std::fabs(r->hostPointX));
     w->y = float(std::fabs(r->hostPointY));
-    setColours(r, logMeasure(power(w->x, w->exponent)), logMeasure(power(w->y, w->exponent)));
+    writeColours(r, logMeasure(power(w->x, w->exponent)), logMeasure(power(w->y, w->exponent)));
 }
 
 // 5star: distance to the line of the star's edge that faces the point's sector.
@@ -329,7 +313,7 @@ void PLUGIN_CALL starStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
     StarWork *w = clearedWork<StarWork>(r);
-    w->colorMode = modeCode(r);
+    w->colorMode = wholeModeCode(r->modeCode);
     w->best = 1.0e20f;
     w->size = float(r->param2) < 0.0f ? 0.0f : float(r->param2);
     for (int k = 0; k < 5; ++k) {
@@ -387,9 +371,9 @@ void PLUGIN_CALL conicStart(void *record)
     ContextRecord *r = fullRecord(record);
     ConicWork *w = clearedWork<ConicWork>(r);
     int32_t g[2];
-    dlg::unpackModeCode(r->modeCode, g, 2);
-    w->colorMode = g[1] >= 0 && g[1] <= 4 ? g[1] : 0;
-    w->type = g[0] >= 0 && g[0] <= 4 ? g[0] : 0;
+    modeGroups(r->modeCode, g, 2);
+    w->colorMode = clampGroup(g[1], 4);
+    w->type = clampGroup(g[0], 4);
     w->fortyFive = 45.0f;
     w->a = float(r->width);
     w->b = float(r->param2);
@@ -442,7 +426,7 @@ void PLUGIN_CALL polarStart(void *record)
     ContextRecord *r = fullRecord(record);
     PolarWork *w = clearedWork<PolarWork>(r);
     int32_t g[2];
-    dlg::unpackModeCode(r->modeCode, g, 2);
+    modeGroups(r->modeCode, g, 2);
     w->colorMode = g[1];
     w->function = g[0];
     w->one = 1.0f;
@@ -510,7 +494,7 @@ void PLUGIN_CALL rangeStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
     RangeWork *w = clearedWork<RangeWork>(r);
-    w->colorMode = modeCode(r);
+    w->colorMode = wholeModeCode(r->modeCode);
     w->center = float(r->param2);
     w->width = float(r->width);
     w->low = w->center - w->width / 2.0f;
@@ -603,7 +587,7 @@ void PLUGIN_CALL tripleStart(void *record)
     ContextRecord *r = fullRecord(record);
     TripleWork *w = clearedWork<TripleWork>(r);
     int32_t g[3];
-    dlg::unpackModeCode(r->modeCode, g, 3);
+    modeGroups(r->modeCode, g, 3);
     w->rounding = g[0];
     w->distance = g[1];
     w->colorMode = g[2];
@@ -754,7 +738,7 @@ void PLUGIN_CALL spiralStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
     SpiralWork *w = clearedWork<SpiralWork>(r);
-    w->colorMode = modeCode(r);
+    w->colorMode = wholeModeCode(r->modeCode);
     w->upper = 1.0e20f;
     w->k = float(r->width);
     w->p = float(r->param2);
@@ -853,8 +837,7 @@ void PLUGIN_CALL truchetStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
     TruchetWork *w = clearedWork<TruchetWork>(r);
-    int32_t tile = modeCode(r);
-    w->tile = tile >= 0 && tile <= 3 ? tile : 0;
+    w->tile = clampGroup(wholeModeCode(r->modeCode), 3);
     w->arcWidth = float(r->width);
     w->w = w->arcWidth;
     w->exponent = float(r->param2);
@@ -954,7 +937,7 @@ void PLUGIN_CALL statisticsStart(void *record)
     ContextRecord *r = fullRecord(record);
     StatisticsWork *w = clearedWork<StatisticsWork>(r);
     int32_t g[2];
-    dlg::unpackModeCode(r->modeCode, g, 2);
+    modeGroups(r->modeCode, g, 2);
     w->variable = g[0];
     w->statistic = g[1];
     w->maximum = -hugeStart;
@@ -1082,7 +1065,7 @@ void PLUGIN_CALL bubbleFinal(void *record)
         theta += w->twoPi;
     w->turn = theta / w->twoPi;
     w->count = w->hitIteration / w->count;
-    setColours(r, double(w->count) + a * a, double(w->count) + w->turn * w->turn);
+    writeColours(r, double(w->count) + a * a, double(w->count) + w->turn * w->turn);
 }
 
 #undef WORK_AT
