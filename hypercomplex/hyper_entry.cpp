@@ -29,6 +29,12 @@ void storeZ(ContextRecord *r, WideValue z)
     r->zy = s > TINY ? std::sqrt(s) : 0.0;
 }
 
+void storeZAndZn(ContextRecord *r, WideValue z, WideValue zn)
+{
+    saveZn(r, zn);
+    storeZ(r, z);
+}
+
 void PLUGIN_CALL hyperSelect(void *record) { fullRecord(record)->contractVersion = PLUGIN_CONTRACT_STAMP; }
 
 void PLUGIN_CALL hyperStart(void *record)

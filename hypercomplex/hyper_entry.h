@@ -29,6 +29,10 @@ void saveZn(ContextRecord *r, WideValue zn);
 // length is at most 2^-126.
 void storeZ(ContextRecord *r, WideValue z);
 
+// For the entries that carry a value into the next step: writes zn, then stores z as storeZ.
+// zn is evaluated by the caller before anything is written, so it may read the old z.
+void storeZAndZn(ContextRecord *r, WideValue z, WideValue zn);
+
 // Stamps the contract version.
 void PLUGIN_CALL hyperSelect(void *record);
 // z.x, z.y := zx, zy (z.z and z.w are the host's); zn := z.

@@ -15,10 +15,7 @@ void PLUGIN_CALL fourthPowerPlusFiveZnC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
-    WideValue next = fourthPower(s.algebra, s.z) + hyperMul(s.algebra, 5.0 * s.zn, s.c);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, fourthPower(s.algebra, s.z) + hyperMul(s.algebra, 5.0 * s.zn, s.c), recordZ(r));
 }
 
 void PLUGIN_CALL squareOfCOverSin(void *record)
@@ -94,10 +91,7 @@ void PLUGIN_CALL fourthPowerMinusZnPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
-    WideValue next = fourthPower(s.algebra, s.z) - recordZn(r) + recordC(r);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, fourthPower(s.algebra, s.z) - recordZn(r) + recordC(r), recordZ(r));
 }
 
 void PLUGIN_CALL cubeOfSinPlusC(void *record)

@@ -15,27 +15,21 @@ void PLUGIN_CALL zTimesZnPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue next = hyperMul(s.algebra, s.z, s.zn) + recordC(r);
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, s.z, s.zn) + recordC(r), s.z);
 }
 
 void PLUGIN_CALL selfSquaredDragon(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue next = hyperMul(s.algebra, s.c, hyperMul(s.algebra, s.zn, 1.0 - s.z));
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, s.c, hyperMul(s.algebra, s.zn, 1.0 - s.z)), s.z);
 }
 
 void PLUGIN_CALL cTimesZnMinusRecip(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue next = hyperMul(s.algebra, s.c, s.zn - hyperRecip(s.algebra, s.z));
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, s.c, s.zn - hyperRecip(s.algebra, s.z)), s.z);
 }
 
 // z zn first, then c on the right: the order matters in the quaternion algebra.
@@ -43,27 +37,21 @@ void PLUGIN_CALL zZnTimesCMinusOne(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue next = hyperMul(s.algebra, hyperMul(s.algebra, s.z, s.zn), s.c) - 1.0;
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, hyperMul(s.algebra, s.z, s.zn), s.c) - 1.0, s.z);
 }
 
 void PLUGIN_CALL cSquaredOverCPlusZZn(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue next = hyperDiv(s.algebra, hyperSqr(s.algebra, s.c), hyperMul(s.algebra, s.z, s.zn) + s.c);
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperDiv(s.algebra, hyperSqr(s.algebra, s.c), hyperMul(s.algebra, s.z, s.zn) + s.c), s.z);
 }
 
 void PLUGIN_CALL zSquaredZnPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue next = hyperMul(s.algebra, hyperSqr(s.algebra, s.z), s.zn) + recordC(r);
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, hyperSqr(s.algebra, s.z), s.zn) + recordC(r), s.z);
 }
 
 void PLUGIN_CALL normalizationOne(void *record)
@@ -71,9 +59,7 @@ void PLUGIN_CALL normalizationOne(void *record)
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
     HyperValue q = hyperDiv(s.algebra, hyperMul(s.algebra, s.z, s.zn) + s.c - 1.0, s.z + s.z + s.c - 2.0);
-    WideValue next = hyperSqr(s.algebra, q);
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperSqr(s.algebra, q), s.z);
 }
 
 // The scalar sums the three non-real components of c; only cx is added afterwards.
@@ -81,41 +67,29 @@ void PLUGIN_CALL phoenixVariation(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
     double k = r->c4 + r->c3 + r->cy;
-    WideValue next = hyperSqr(s.algebra, s.z) + k * recordZn(r) + r->cx;
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperSqr(s.algebra, s.z) + k * recordZn(r) + r->cx, recordZ(r));
 }
 
 void PLUGIN_CALL cubeMinusZnPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
-    WideValue next = hyperCube(s.algebra, s.z) - recordZn(r) + recordC(r);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperCube(s.algebra, s.z) - recordZn(r) + recordC(r), recordZ(r));
 }
 
 void PLUGIN_CALL squareMinusZnPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
-    WideValue next = hyperSqr(s.algebra, s.z) - recordZn(r) + recordC(r);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperSqr(s.algebra, s.z) - recordZn(r) + recordC(r), recordZ(r));
 }
 
 void PLUGIN_CALL cExpZZn(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
-    WideValue next = hyperMul(s.algebra, hyperExp(s.algebra, hyperMul(s.algebra, s.z, s.zn)), s.c);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, hyperExp(s.algebra, hyperMul(s.algebra, s.z, s.zn)), s.c), recordZ(r));
 }
 
 // The branch is chosen on the record's z.x; -0.0 takes the first branch.
@@ -153,32 +127,23 @@ void PLUGIN_CALL znExpZPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
-    WideValue next = hyperMul(s.algebra, hyperExp(s.algebra, s.z), s.zn) + recordC(r);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, hyperExp(s.algebra, s.z), s.zn) + recordC(r), recordZ(r));
 }
 
 void PLUGIN_CALL cSquaredRatio(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
     HyperValue t = hyperMul(s.algebra, s.z, s.zn);
-    WideValue next = hyperDiv(s.algebra, hyperMul(s.algebra, s.c, hyperSqr(s.algebra, t + 1.0)), t - 1.0);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperDiv(s.algebra, hyperMul(s.algebra, s.c, hyperSqr(s.algebra, t + 1.0)), t - 1.0), recordZ(r));
 }
 
 void PLUGIN_CALL compositeFunction(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
     HyperValue d = hyperMul(s.algebra, s.c, s.zn) - hyperDiv(s.algebra, s.c, s.z);
-    WideValue next = hyperSqr(s.algebra, d) + recordC(r);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperSqr(s.algebra, d) + recordC(r), recordZ(r));
 }
 
 void PLUGIN_CALL normalizationTwo(void *record)
@@ -199,10 +164,7 @@ void PLUGIN_CALL squarePlusCZnPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
-    WideValue next = hyperSqr(s.algebra, s.z) + hyperMul(s.algebra, s.c, s.zn) + recordC(r);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, hyperSqr(s.algebra, s.z) + hyperMul(s.algebra, s.c, s.zn) + recordC(r), recordZ(r));
 }
 
 void PLUGIN_CALL spiralNetwork(void *record)
@@ -218,9 +180,7 @@ void PLUGIN_CALL zTimesZnMinusRecipPlusC(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue next = hyperMul(s.algebra, s.z, s.zn - hyperRecip(s.algebra, s.z)) + recordC(r);
-    saveZn(r, s.z);
-    storeZ(r, next);
+    storeZAndZn(r, hyperMul(s.algebra, s.z, s.zn - hyperRecip(s.algebra, s.z)) + recordC(r), s.z);
 }
 
 // ---- Halley steps: F, F' and F'' of the equation each entry solves ----
@@ -307,10 +267,7 @@ void PLUGIN_CALL halleyPowerPlusC(void *record)
 void PLUGIN_CALL ifsVariation(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    WideValue old = recordZ(r);
-    WideValue next = mapPairs(r, ifsMap);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, mapPairs(r, ifsMap), recordZ(r));
 }
 
 void PLUGIN_CALL strangeAttractor(void *record)

@@ -119,11 +119,8 @@ void PLUGIN_CALL phoenix(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    WideValue old = recordZ(r);
     double k = r->c4 + r->c3 + r->cy;
-    HyperValue next = loxoTransform(hyperSqr(s.algebra, s.z) + k * recordZn(r) + r->cx);
-    saveZn(r, old);
-    storeZ(r, next);
+    storeZAndZn(r, loxoTransform(hyperSqr(s.algebra, s.z) + k * recordZn(r) + r->cx), recordZ(r));
 }
 
 void PLUGIN_CALL cubeMinusZPlusC(void *record)
