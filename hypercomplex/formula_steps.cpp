@@ -60,3 +60,21 @@ HyperValue normalizationTwoValue(int32_t a, HyperValue z, HyperValue c)
     HyperValue den = 3.0 * hyperMul(a, c - 2.0, z) + 3.0 * hyperSqr(a, z) + p + 1.0;
     return hyperSqr(a, hyperDiv(a, num, den));
 }
+
+HyperValue foggyCoastlineOneValue(const ContextRecord *r, const HyperStep &s)
+{
+    if (r->z4[0] >= 0.0)
+        return hyperDiv(s.algebra, s.z - s.c, s.c);
+    return hyperDiv(s.algebra, s.z + s.c, hyperConj(s.c));
+}
+
+HyperValue foggyCoastlineTwoValue(const ContextRecord *r, const HyperStep &s)
+{
+    if (r->z4[1] * r->cx <= r->z4[0] * r->cy)
+        return hyperDiv(s.algebra, s.z - s.c, s.c);
+    return hyperDiv(s.algebra, s.z + s.c, s.c);
+}
+
+HyperValue spiralNetworkValue(int32_t a, HyperValue z, HyperValue c) { return hyperSqr(a, hyperSqr(a, hyperSqr(a, hyperSqr(a, z) - c) + c) - c); }
+
+HyperValue secantSquared(int32_t a, HyperValue z) { return hyperRecip(a, hyperSqr(a, hyperCos(a, z))); }

@@ -1,10 +1,12 @@
 // Formula steps that more than one four-component library iterates: the three plane maps applied
-// to both pairs of z and c, the chaos-game branches and normalization formula #2.
+// to both pairs of z and c, the chaos-game and foggy-coastline branches, normalization formula
+// #2, the spiral network and the squared secant of the tangent Halley steps.
 #ifndef HYPERCOMPLEX_FORMULA_STEPS_H
 #define HYPERCOMPLEX_FORMULA_STEPS_H
 
 #include "contract/plugin_contract.h"
 #include "hypercomplex/hyper_arith.h"
+#include "hypercomplex/hyper_entry.h"
 
 // A map of the plane (x, y) with the parameter pair (a, b), in double precision.
 using PairMap = ComplexValue (*)(ComplexValue p, ComplexValue q);
@@ -24,5 +26,18 @@ WideValue chaosGameValue(const ContextRecord *r, HyperValue s, HyperValue rest);
 
 // ((z^3 + 3(c-1)z + (c-1)(c-2)) / (3z^2 + 3(c-2)z + (c-1)(c-2) + 1))^2.
 HyperValue normalizationTwoValue(int32_t algebra, HyperValue z, HyperValue c);
+
+// (z - c) / c when the record's z.x >= 0 (-0.0 included), else (z + c) / conj(c).
+HyperValue foggyCoastlineOneValue(const ContextRecord *r, const HyperStep &s);
+
+// (z - c) / c when cy z.x - cx z.y >= 0, compared as products of the record's doubles, else
+// (z + c) / c.
+HyperValue foggyCoastlineTwoValue(const ContextRecord *r, const HyperStep &s);
+
+// (((z^2 - c)^2 + c)^2 - c)^2.
+HyperValue spiralNetworkValue(int32_t algebra, HyperValue z, HyperValue c);
+
+// sec^2(z) = 1 / cos^2(z).
+HyperValue secantSquared(int32_t algebra, HyperValue z);
 
 #endif

@@ -92,26 +92,16 @@ void PLUGIN_CALL cExpZZn(void *record)
     storeZAndZn(r, hyperMul(s.algebra, hyperExp(s.algebra, hyperMul(s.algebra, s.z, s.zn)), s.c), recordZ(r));
 }
 
-// The branch is chosen on the record's z.x; -0.0 takes the first branch.
 void PLUGIN_CALL foggyCoastlineOne(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    HyperStep s = loadStep(r);
-    if (r->z4[0] >= 0.0)
-        storeZ(r, hyperDiv(s.algebra, s.z - s.c, s.c));
-    else
-        storeZ(r, hyperDiv(s.algebra, s.z + s.c, hyperConj(s.c)));
+    storeZ(r, foggyCoastlineOneValue(r, loadStep(r)));
 }
 
-// cy z.x - cx z.y >= 0, compared as products of the record's doubles.
 void PLUGIN_CALL foggyCoastlineTwo(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    HyperStep s = loadStep(r);
-    if (r->z4[1] * r->cx <= r->z4[0] * r->cy)
-        storeZ(r, hyperDiv(s.algebra, s.z - s.c, s.c));
-    else
-        storeZ(r, hyperDiv(s.algebra, s.z + s.c, s.c));
+    storeZ(r, foggyCoastlineTwoValue(r, loadStep(r)));
 }
 
 // Doubles z squared and subtracts the part of c chosen by the first component above 0.5.
@@ -171,9 +161,7 @@ void PLUGIN_CALL spiralNetwork(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    int32_t a = s.algebra;
-    HyperValue q = hyperSqr(a, hyperSqr(a, hyperSqr(a, hyperSqr(a, s.z) - s.c) + s.c) - s.c);
-    storeZ(r, q + recordC(r));
+    storeZ(r, spiralNetworkValue(s.algebra, s.z, s.c) + recordC(r));
 }
 
 void PLUGIN_CALL zTimesZnMinusRecipPlusC(void *record)
@@ -234,7 +222,7 @@ void PLUGIN_CALL halleyTanMinusC(void *record)
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
     int32_t a = s.algebra;
-    HyperValue sec2 = hyperRecip(a, hyperSqr(a, hyperCos(a, s.z)));
+    HyperValue sec2 = secantSquared(a, s.z);
     HyperValue tan = hyperTan(a, s.z);
     halleyStep(r, a, tan - s.c, sec2, 2.0 * hyperMul(a, sec2, tan));
 }
@@ -245,7 +233,7 @@ void PLUGIN_CALL halleyTanMinusCAlternate(void *record)
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
     int32_t a = s.algebra;
-    HyperValue sec2 = hyperRecip(a, hyperSqr(a, hyperCos(a, s.z)));
+    HyperValue sec2 = secantSquared(a, s.z);
     HyperValue f = hyperTan(a, s.z) - s.c;
     halleyStep(r, a, f, sec2, 2.0 * hyperMul(a, sec2, f));
 }

@@ -145,26 +145,16 @@ void PLUGIN_CALL cExpZSquared(void *record)
     storeZ(r, loxoTransform(hyperMul(a, hyperExp(a, hyperSqr(a, s.z)), s.c)));
 }
 
-// The branch is chosen on the record's z.x; -0.0 takes the first branch.
 void PLUGIN_CALL foggyCoastlineOne(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    HyperStep s = loadStep(r);
-    if (r->z4[0] >= 0.0)
-        storeZ(r, loxoTransform(hyperDiv(s.algebra, s.z - s.c, s.c)));
-    else
-        storeZ(r, loxoTransform(hyperDiv(s.algebra, s.z + s.c, hyperConj(s.c))));
+    storeZ(r, loxoTransform(foggyCoastlineOneValue(r, loadStep(r))));
 }
 
-// cy z.x - cx z.y >= 0, compared as products of the record's doubles.
 void PLUGIN_CALL foggyCoastlineTwo(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    HyperStep s = loadStep(r);
-    if (r->z4[1] * r->cx <= r->z4[0] * r->cy)
-        storeZ(r, loxoTransform(hyperDiv(s.algebra, s.z - s.c, s.c)));
-    else
-        storeZ(r, loxoTransform(hyperDiv(s.algebra, s.z + s.c, s.c)));
+    storeZ(r, loxoTransform(foggyCoastlineTwoValue(r, loadStep(r))));
 }
 
 // Only the branch that subtracts all of c doubles the transformed square.
@@ -228,9 +218,7 @@ void PLUGIN_CALL spiralNetwork(void *record)
 {
     ContextRecord *r = fullRecord(record);
     HyperStep s = loadStep(r);
-    int32_t a = s.algebra;
-    HyperValue q = hyperSqr(a, hyperSqr(a, hyperSqr(a, hyperSqr(a, s.z) - s.c) + s.c) - s.c);
-    storeZ(r, loxoTransform(q) + recordC(r));
+    storeZ(r, loxoTransform(spiralNetworkValue(s.algebra, s.z, s.c)) + recordC(r));
 }
 
 void PLUGIN_CALL zTimesZMinusRecipPlusC(void *record)
@@ -296,7 +284,7 @@ void PLUGIN_CALL halleyTanMinusC(void *record)
     HyperStep s = loadStep(r);
     int32_t a = s.algebra;
     HyperValue tan = hyperTan(a, s.z);
-    HyperValue sec2 = loxoTransform(hyperRecip(a, hyperSqr(a, hyperCos(a, s.z))));
+    HyperValue sec2 = loxoTransform(secantSquared(a, s.z));
     halleyStep(r, a, loxoTransform(tan) - s.c, sec2, 2.0 * loxoTransform(hyperMul(a, sec2, tan)));
 }
 
@@ -307,7 +295,7 @@ void PLUGIN_CALL halleyTanMinusCAlternate(void *record)
     HyperStep s = loadStep(r);
     int32_t a = s.algebra;
     HyperValue f = loxoTransform(hyperTan(a, s.z)) - s.c;
-    HyperValue sec2 = loxoTransform(hyperRecip(a, hyperSqr(a, hyperCos(a, s.z))));
+    HyperValue sec2 = loxoTransform(secantSquared(a, s.z));
     halleyStep(r, a, f, sec2, 2.0 * loxoTransform(hyperMul(a, sec2, f)));
 }
 
