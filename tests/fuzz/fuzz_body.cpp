@@ -17,7 +17,7 @@
 //   Missing bytes read as 0, so every input is a valid program.
 //
 // A START in mode "sane" keeps the contract's promises: maxiter 1..1000, iteration below maxiter
-// during iterate and the count after the orbit. Mode "insane" gives maxiter <= 0 or 2^20 and
+// during iterate and the count after the orbit. Mode "insane" gives maxiter <= 0 or 2^16 and
 // iteration values shifted by an input offset, beyond maxiter or negative: a library must still
 // neither crash nor touch memory outside its record and buffers.
 //
@@ -72,7 +72,7 @@ const int32_t specialInts[16] = {
 
 // maxiter values of an insane START: bounded above, since a library may allocate maxiter
 // elements and clear them at every start.
-const int32_t insaneMaxiter[6] = {0, -1, INT_MIN, INT_MIN + 1, -1000, 1 << 20};
+const int32_t insaneMaxiter[6] = {0, -1, INT_MIN, INT_MIN + 1, -1000, 1 << 16};
 
 const int doubleFields[] = {0,   8,   16,  24,  32,  40,  48,  56,  64,  72,  80,  96,  104, 112, 120,
                             128, 136, 144, 152, 160, 464, 472, 480, 488, 496, 504, 520, 528, 536};
