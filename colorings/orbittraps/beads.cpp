@@ -92,8 +92,7 @@ void PLUGIN_CALL beadsStart(void *record)
     BeadsWork *w = workArea<BeadsWork>(r);
     *w = BeadsWork{};
     w->colorMode = clampGroup(wholeModeCode(r->modeCode), maxBeadsColorMode);
-    w->windowStart = r->intParam;
-    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
+    setWindow(w, r->maxiter, r->intParam);
 }
 
 // Until the first record every iteration is tested; afterwards only those inside the window.

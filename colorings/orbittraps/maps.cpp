@@ -179,15 +179,6 @@ constexpr int32_t maxCurve = 5;
 enum MapTrapMode { closest, smallest };
 enum CurveTrapMode { curveClosest, firstNear, lastNear, firstWithin, lastWithin, closestPoint, firstPoint, lastPoint };
 
-template <class W> void recordHit(W *w, const ContextRecord *r, float tx, float ty)
-{
-    w->hitIteration = w->count;
-    w->hitZ[0] = float(r->zx);
-    w->hitZ[1] = float(r->zy);
-    w->hitTrap[0] = tx;
-    w->hitTrap[1] = ty;
-}
-
 // The two traps of the map entries: Closest by | |z| - |P| |, Smallest by |P|^2 of the image P.
 template <class W> void trapImage(W *w, const ContextRecord *r)
 {
@@ -197,8 +188,7 @@ template <class W> void trapImage(W *w, const ContextRecord *r)
         w->stepDistance = l;
         if (open && l < w->best) {
             w->best = l;
-            w->hitDistance = l;
-            recordHit(w, r, w->aux[0], w->aux[1]);
+            recordImageHit(w, r, l);
         }
         return;
     }
@@ -206,14 +196,18 @@ template <class W> void trapImage(W *w, const ContextRecord *r)
     w->stepDistance = q;
     if (open && q < w->best) {
         w->best = q;
-        w->hitDistance = l;
-        recordHit(w, r, w->aux[0], w->aux[1]);
+        recordImageHit(w, r, l);
     }
 }
 
-template <class W> Hit hitOf(const W *w, float distance2)
+// Colour mode 11 runs the Martin map from the recorded trap point and leaves its end there.
+template <class W> void paintTrapHit(ContextRecord *r, W *w, float distance2)
 {
-    return {w->hitZ[0], w->hitZ[1], w->hitTrap[0], w->hitTrap[1], w->hitDistance, distance2, w->hitIteration};
+    if (w->colorMode == 11) {
+        paintMartin(r, w->hitTrap[0], w->hitTrap[1], w->martinA, w->martinSteps);
+        return;
+    }
+    paintMode(r, w->colorMode, hitOf(w, distance2), false);
 }
 
 // One vine step of the given flavour: n >= 0 nests the sine n + 1 deep, flavour 1 adds the
@@ -269,8 +263,7 @@ void PLUGIN_CALL popcornStart(void *record)
     w->martinA = martinDoubleA;
     w->mapSteps = mapStepsPerIteration;
     w->martinSteps = martinColourSteps;
-    w->windowStart = r->intParam;
-    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
+    setWindow(w, r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL popcornIterate(void *record)
@@ -319,8 +312,7 @@ void PLUGIN_CALL vineStart(void *record)
     w->exponent = vineExponent;
     w->mapSteps = mapStepsPerIteration;
     w->martinSteps = martinColourSteps;
-    w->windowStart = r->intParam;
-    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
+    setWindow(w, r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL vineIterate(void *record)
@@ -341,11 +333,7 @@ void PLUGIN_CALL vineFinal(void *record)
 {
     ContextRecord *r = fullRecord(record);
     VineWork *w = workArea<VineWork>(r);
-    if (w->colorMode == 11) {
-        paintMartin(r, w->hitTrap[0], w->hitTrap[1], w->martinA, w->martinSteps);
-        return;
-    }
-    paintMode(r, w->colorMode, hitOf(w, 0.0f), false);
+    paintTrapHit(r, w, 0.0f);
 }
 
 void PLUGIN_CALL curvesStart(void *record)
@@ -365,8 +353,7 @@ void PLUGIN_CALL curvesStart(void *record)
     w->k = curvePetals;
     w->zeroWithoutHit = 1;
     w->martinSteps = martinColourSteps;
-    w->windowStart = r->intParam;
-    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
+    setWindow(w, r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL curvesIterate(void *record)
@@ -415,11 +402,7 @@ void PLUGIN_CALL curvesFinal(void *record)
         writeColours(r, 0.0, 0.0);
         return;
     }
-    if (w->colorMode == 11) {
-        paintMartin(r, w->hitTrap[0], w->hitTrap[1], w->martinA, w->martinSteps);
-        return;
-    }
-    paintMode(r, w->colorMode, hitOf(w, w->stepDistance), false);
+    paintTrapHit(r, w, w->stepDistance);
 }
 
 }  // namespace orbittraps

@@ -80,16 +80,6 @@ enum TrapMode { closest, smallest, first, last };
 constexpr int32_t maxTrapMode = 3;
 constexpr int32_t maxColorMode = 10;
 
-void recordHit(MartinTrapWork *w, const ContextRecord *r, float l)
-{
-    w->hitDistance = l;
-    w->hitIteration = w->count;
-    w->hitZ[0] = float(r->zx);
-    w->hitZ[1] = float(r->zy);
-    w->hitTrap[0] = w->aux[0];
-    w->hitTrap[1] = w->aux[1];
-}
-
 }  // namespace
 
 void PLUGIN_CALL martinColoringStart(void *record)
@@ -140,8 +130,7 @@ void PLUGIN_CALL martinTrapStart(void *record)
     w->mapParameter = martinFloatA;
     w->mapSteps = mapStepsPerIteration;
     w->best = farAway;
-    w->windowStart = r->intParam;
-    w->windowEnd = windowEndOf(r->maxiter, r->intParam);
+    setWindow(w, r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL martinTrapIterate(void *record)
@@ -161,7 +150,7 @@ void PLUGIN_CALL martinTrapIterate(void *record)
         case closest:
             if (l < w->best) {
                 w->best = l;
-                recordHit(w, r, l);
+                recordImageHit(w, r, l);
             }
             break;
         case smallest: {
@@ -169,19 +158,19 @@ void PLUGIN_CALL martinTrapIterate(void *record)
             w->stepDistance = q;
             if (q < w->best) {
                 w->best = q;
-                recordHit(w, r, l);
+                recordImageHit(w, r, l);
             }
             break;
         }
         case first:
             if (w->trapped == 0 && l < w->trapWidth) {
-                recordHit(w, r, l);
+                recordImageHit(w, r, l);
                 w->trapped = 1;
             }
             break;
         case last:
             if (l < w->trapWidth) {
-                recordHit(w, r, l);
+                recordImageHit(w, r, l);
                 w->trapped = 1;
             }
             break;
@@ -198,7 +187,7 @@ void PLUGIN_CALL martinTrapFinal(void *record)
         writeColours(r, 0.0, 0.0);
         return;
     }
-    paintMode(r, w->colorMode, {w->hitZ[0], w->hitZ[1], w->hitTrap[0], w->hitTrap[1], w->hitDistance, 0.0f, w->hitIteration}, false);
+    paintMode(r, w->colorMode, hitOf(w, 0.0f), false);
 }
 
 }  // namespace orbittraps

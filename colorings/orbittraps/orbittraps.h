@@ -44,6 +44,12 @@ inline int32_t windowEndOf(int32_t maxiter, int32_t skip)
 // The iteration window: a hit may be recorded from iteration Skip up to, excluding, maxiter - Skip.
 inline bool inWindow(int32_t count, int32_t windowStart, int32_t windowEnd) { return windowStart <= count && count < windowEnd; }
 
+template <class W> void setWindow(W *w, int32_t maxiter, int32_t skip)
+{
+    w->windowStart = skip;
+    w->windowEnd = windowEndOf(maxiter, skip);
+}
+
 // One Martin step (x, y) -> (y - sin x, a - x), both coordinates kept as floats.
 void martinFloatStep(float &x, float &y, double a);
 
@@ -58,6 +64,28 @@ struct Hit {
     float distance2;       // squared distance recorded with the hit (qx-curves)
     int32_t iteration;     // iteration of the hit
 };
+
+// The hit of the trap entries that keep z and the trap point at 176 and 184 (hitZ, hitTrap).
+template <class W> void recordHit(W *w, const ContextRecord *r, float tx, float ty)
+{
+    w->hitIteration = w->count;
+    w->hitZ[0] = float(r->zx);
+    w->hitZ[1] = float(r->zy);
+    w->hitTrap[0] = tx;
+    w->hitTrap[1] = ty;
+}
+
+// A hit of the map entries: the trap point is the map image aux, recorded with its distance.
+template <class W> void recordImageHit(W *w, const ContextRecord *r, float distance)
+{
+    w->hitDistance = distance;
+    recordHit(w, r, w->aux[0], w->aux[1]);
+}
+
+template <class W> Hit hitOf(const W *w, float distance2)
+{
+    return {w->hitZ[0], w->hitZ[1], w->hitTrap[0], w->hitTrap[1], w->hitDistance, distance2, w->hitIteration};
+}
 
 // Colour modes 0..10 and 12 of the table; absolute: modes 2, 3, 7 and 8 write magnitudes.
 void paintMode(ContextRecord *r, int32_t mode, const Hit &h, bool absolute);

@@ -203,8 +203,7 @@ void PLUGIN_CALL unpluggedStart(void *record)
         w->P = float(s + squareHalf);
         w->Q = float(squareHalf - s);
     }
-    w->windowStart = r->intParam > r->maxiter ? 0 : r->intParam;
-    w->windowEnd = windowEndOf(r->maxiter, w->windowStart);
+    setWindow(w, r->maxiter, r->intParam > r->maxiter ? 0 : r->intParam);
     w->oneHit = 1;
     w->martinSteps = martinColourSteps;
 }
