@@ -11,8 +11,6 @@ namespace {
 using harness::Rec;
 using namespace ref;
 
-const int algebras[] = {DEFAULT_ALGEBRA, QUATERNION, ALTERNATE};
-
 struct Args {
     Algebra a;
     V z, zn, c;
@@ -49,9 +47,6 @@ V znAfter(int entry, const Args &s)
     return s.zn;
 }
 
-struct Operands {
-    V z, zn, c;
-};
 const Operands operandSets[] = {
     {{0.35, -0.25, 0.2, 0.3}, {-0.3, 0.4, -0.15, 0.1}, {-0.45, 0.3, 0.12, -0.2}},
     {{-0.6, 0.45, -0.3, 0.2}, {0.25, -0.1, 0.3, 0.45}, {0.3, -0.35, -0.25, 0.15}},

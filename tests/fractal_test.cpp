@@ -1,6 +1,7 @@
 // fractal: the 33 four-component formulas through the host's calling order, against an
 // independent double-precision reference of the three algebras.
 #include "tests/harness.h"
+#include "tests/hyper_reference.h"
 
 #include <cmath>
 #include <complex>
@@ -11,36 +12,25 @@ namespace {
 
 using harness::Rec;
 using C = std::complex<double>;
-
-constexpr int DEFAULT_ALGEBRA = 0, QUATERNION = 2, ALTERNATE = 4;
-const int algebras[] = {DEFAULT_ALGEBRA, QUATERNION, ALTERNATE};
+// The values and the record handling are the shared ones; the algebra model below is this
+// test's own, in closed form.
+using ref::algebras, ref::ALTERNATE, ref::DEFAULT_ALGEBRA, ref::QUATERNION;
+using ref::conj, ref::real, ref::single, ref::V;
+using ref::expectNear, ref::expectProjection, ref::expectSame, ref::prepare, ref::recordZ, ref::recordZn, ref::step;
 
 // ---- reference arithmetic: quaternions in scalar-vector form, the default algebra as two
 // complex planes, the alternate algebra from its unit products ----
 
-struct V {
-    double x, y, z, w;
-};
-
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-V operator*(double r, V a) { return {r * a.x, r * a.y, r * a.z, r * a.w}; }
-V real(double r) { return {r, 0, 0, 0}; }
-
-struct Pairs {
-    C p1, p2;
-};
-Pairs split(V q) { return {C(q.x - q.w, q.y + q.z), C(q.x + q.w, q.y - q.z)}; }
-V join(C r1, C r2) { return {(r1.real() + r2.real()) / 2, (r1.imag() + r2.imag()) / 2, (r1.imag() - r2.imag()) / 2, (r2.real() - r1.real()) / 2}; }
 template <class F> V pairwise(V q, F f)
 {
-    Pairs p = split(q);
-    return join(f(p.p1), f(p.p2));
+    auto [p1, p2] = ref::pairs(q);
+    return ref::fromPairs(f(p1), f(p2));
 }
 template <class F> V pairwise(V a, V b, F f)
 {
-    Pairs p = split(a), q = split(b);
-    return join(f(p.p1, q.p1), f(p.p2, q.p2));
+    auto [p1, p2] = ref::pairs(a);
+    auto [q1, q2] = ref::pairs(b);
+    return ref::fromPairs(f(p1, q1), f(p2, q2));
 }
 
 V hamilton(V a, V b)
@@ -129,7 +119,6 @@ struct Args {
     V z, zn, c;
     double offset;
 };
-V conj(V q) { return {q.x, -q.y, -q.z, q.w}; }
 
 C ifsMap(C p, C q) { return p * p - q + (p.real() > 0 ? C(0) : p.real() * q); }
 C attractorMap(C p, C q) { return C(p.imag() * p.imag(), -p.real() * p.real()) + (p.real() > 0 ? q : -q); }
@@ -214,59 +203,6 @@ const Keep keeps[33] = {
 
 // ---- driving the library ----
 
-V recordZ(Rec &r) { return {r->z4[0], r->z4[1], r->z4[2], r->z4[3]}; }
-V recordZn(Rec &r) { return {r->zn1, r->zn2, r->zn3, r->zn4}; }
-
-// A record after start with z, c, the selector and the derivative offset set; zn is set after
-// start when given, so that it differs from z.
-void prepare(Rec &r, int entry, int algebra, V z, V c, const V *zn = nullptr, double offset = 0.0)
-{
-    r->zx = z.x;
-    r->zy = z.y;
-    r->z4[2] = z.z;
-    r->z4[3] = z.w;
-    r->cx = c.x;
-    r->cy = c.y;
-    r->c3 = c.z;
-    r->c4 = c.w;
-    r->algebraSelector = algebra;
-    r->derivativeOffset = offset;
-    harness::select(entry, r);
-    harness::start(entry, r);
-    if (zn) {
-        r->zn1 = zn->x;
-        r->zn2 = zn->y;
-        r->zn3 = zn->z;
-        r->zn4 = zn->w;
-    }
-}
-
-V step(int entry, int algebra, V z, V c, const V *zn = nullptr, double offset = 0.0)
-{
-    Rec r;
-    prepare(r, entry, algebra, z, c, zn, offset);
-    harness::iterate(entry, r);
-    return recordZ(r);
-}
-
-V single(V q) { return {double(float(q.x)), double(float(q.y)), double(float(q.z)), double(float(q.w))}; }
-
-void expectNear(V want, V got, double tolerance)
-{
-    EXPECT_NEAR(want.x, got.x, tolerance * (1 + std::fabs(want.x)));
-    EXPECT_NEAR(want.y, got.y, tolerance * (1 + std::fabs(want.y)));
-    EXPECT_NEAR(want.z, got.z, tolerance * (1 + std::fabs(want.z)));
-    EXPECT_NEAR(want.w, got.w, tolerance * (1 + std::fabs(want.w)));
-}
-
-void expectSame(V want, V got)
-{
-    EXPECT_TRUE(harness::sameBits(want.x, got.x));
-    EXPECT_TRUE(harness::sameBits(want.y, got.y));
-    EXPECT_TRUE(harness::sameBits(want.z, got.z));
-    EXPECT_TRUE(harness::sameBits(want.w, got.w));
-}
-
 const V fixedZ{0.3, -0.2, 0.15, 0.4}, fixedZn{-0.25, 0.35, -0.1, 0.2}, fixedC{-0.4, 0.25, 0.1, -0.15};
 constexpr double fixedOffset = 0.05;
 
@@ -279,10 +215,8 @@ TEST(FractalEntries, OneStepOfEveryEntryInEveryAlgebra)
             prepare(r, e, algebra, fixedZ, fixedC, &fixedZn, fixedOffset);
             harness::iterate(e, r);
             V want = rules[e]({{algebra}, fixedZ, fixedZn, fixedC, fixedOffset});
-            V got = recordZ(r);
-            expectNear(want, got, 2e-5);
-            EXPECT_TRUE(harness::sameBits(got.x, r->zx));
-            EXPECT_DOUBLE_EQ(vectorLength(got), r->zy);
+            expectNear(want, recordZ(r), 2e-5);
+            expectProjection(r);
             expectNear(keeps[e] == Keep::none ? fixedZn : fixedZ, recordZn(r), 1e-7);
         }
 }

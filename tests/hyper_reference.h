@@ -1,5 +1,6 @@
-// For the tests of the loxodrome and catalogforms libraries: an independent double-precision
-// model of the three four-component algebras, and the record handling of one formula step.
+// For the tests of the four-component formula libraries: the record handling of one formula
+// step, and an independent double-precision model of the three algebras (the fractal test keeps
+// its own closed-form model).
 // The model takes products from multiplication tables of the units, exp, sin and cos as power
 // series, the default reciprocal by solving the product for 1, and logarithms in polar form
 // (quaternions) or through the two complex planes of the default algebra. It models the
@@ -18,6 +19,7 @@ namespace ref {
 using C = std::complex<double>;
 
 constexpr int DEFAULT_ALGEBRA = 0, QUATERNION = 2, ALTERNATE = 4;
+constexpr int algebras[] = {DEFAULT_ALGEBRA, QUATERNION, ALTERNATE};
 
 struct V {
     double x, y, z, w;
@@ -163,6 +165,11 @@ struct Algebra {
 inline V conj(V q) { return {q.x, -q.y, -q.z, q.w}; }
 
 // ---- one step through the record ----
+
+// z, zn and c of one step.
+struct Operands {
+    V z, zn, c;
+};
 
 inline V recordZ(harness::Rec &r) { return {r->z4[0], r->z4[1], r->z4[2], r->z4[3]}; }
 inline V recordZn(harness::Rec &r) { return {r->zn1, r->zn2, r->zn3, r->zn4}; }

@@ -14,8 +14,6 @@ namespace {
 using harness::Rec;
 using namespace ref;
 
-const int algebras[] = {DEFAULT_ALGEBRA, QUATERNION, ALTERNATE};
-
 // ---- reference transform ----
 
 constexpr double DEGREE_FACTOR = 57.296083239749734, RADIAN_FACTOR = 2 * 0.00872663888888889;
@@ -155,9 +153,6 @@ constexpr int PHOENIX = 7;
 
 // Two operand sets: between them both branches of entries 13 and 14, the last chaos-game
 // branch and the z branch, components of both signs off the axes.
-struct Operands {
-    V z, zn, c;
-};
 const Operands operandSets[] = {
     {{0.35, -0.25, 0.2, 0.3}, {-0.3, 0.4, -0.15, 0.1}, {-0.45, 0.3, 0.12, -0.2}},
     {{-0.4, 0.2, 0.55, -0.3}, {0.25, -0.1, 0.3, 0.45}, {0.3, -0.35, -0.25, 0.15}},
