@@ -9,9 +9,9 @@ namespace fhost {
 
 const Json *Json::find(const std::string &key) const
 {
-    for (const auto &m : members)
-        if (m.first == key)
-            return &m.second;
+    for (size_t i = 0; i < keys.size() && i < items.size(); ++i)
+        if (keys[i] == key)
+            return &items[i];
     return nullptr;
 }
 
@@ -174,8 +174,9 @@ private:
             if (pos_ >= s_.size() || s_[pos_] != ':')
                 return fail("expected ':' after a key");
             ++pos_;
-            out.members.emplace_back(key, Json{});
-            if (!value(out.members.back().second, depth + 1))
+            out.keys.push_back(key);
+            out.items.emplace_back();
+            if (!value(out.items.back(), depth + 1))
                 return false;
             skip();
             if (pos_ < s_.size() && s_[pos_] == ',') {

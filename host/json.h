@@ -3,7 +3,6 @@
 #define HOST_JSON_H
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace fhost {
@@ -14,8 +13,8 @@ struct Json {
     bool boolean = false;
     double number = 0.0;
     std::string text;
-    std::vector<Json> items;                           // array
-    std::vector<std::pair<std::string, Json>> members; // object, in file order
+    std::vector<Json> items;        // array elements, or object values in file order
+    std::vector<std::string> keys;  // object keys, one per item
 
     const Json *find(const std::string &key) const;
 };

@@ -5,7 +5,7 @@
 namespace fhost {
 
 OrbitDriver::OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry)
-    : formula_(formula), coloring_(coloring), formulaEntry_(formula.entry(formulaEntry)),
+    : coloring_(coloring), formulaEntry_(formula.entry(formulaEntry)),
       coloringEntry_(coloring.entry(coloringEntry)), layout_(&fullLayout)
 {
 }

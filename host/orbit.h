@@ -111,7 +111,6 @@ public:
 private:
     void writeInputs(const OrbitInput &in);
 
-    const Library &formula_;
     const Library &coloring_;
     const InfoEntry &formulaEntry_;
     const InfoEntry &coloringEntry_;

@@ -191,7 +191,10 @@ void gatherOrbit(double z, double &sumAbs, double &sumSq, double &min, double &m
 // A magnitude below the floor is raised to it, which keeps every quotient of the methods finite.
 double floored(double v, double floor) { return v < floor ? floor : v; }
 
-template <ValueStep step, double magnitudeFloor> void PLUGIN_CALL iterateWith(void *record)
+// The two floors of the methods, named so they can be template arguments by reference.
+constexpr double modulusFloor = 1e-10, productFloor = 1e-20;
+
+template <ValueStep step, const double &magnitudeFloor> void PLUGIN_CALL iterateWith(void *record)
 {
     ContextRecord *r = fullRecord(record);
     EpsilonWork *w = work(r);
@@ -319,13 +322,13 @@ template <PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record) { full
 // is the behaviour, the names are display texts.
 const InfoEntry Info[] = {
     {selectWith<finishNone>, start, iterateNone, "none ", " "},
-    {selectWith<finishWithMean>, start, iterateWith<inverseSquareWindow, 1e-10>, "1/(x*x+y*y) < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon);", " "},
-    {selectWith<finishWithMean>, start, iterateWith<inverseSumWindow, 1e-10>, "x*x+y*y < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon)*100;", " "},
-    {selectWith<finishWithMean>, start, iterateWith<doubledAtanBelowEpsilon, 1e-10>, "x*x+y*y < epsilon, total = fabs(atan(fabs(xtemp/ytemp))*atan(fabs(ytemp/xtemp)))*2;", " "},
-    {selectWith<finishWithoutMean>, start, iterateWith<atanBelowEpsilon, 1e-10>, "x*x+y*y < epsilon, total += .1*fabs(atan(fabs(xtemp/ytemp))*atan(fabs(ytemp/xtemp)));", " "},
-    {selectWith<finishWithMean>, start, iterateWith<sumWindow, 1e-10>, "x+y < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon);", " "},
-    {selectWith<finishWithoutMean>, start, iterateWith<squareLogWindow, 1e-10>, "x*x+y*y < epsilon Hi/Lo, total = log(epsilon/(fabs(limit-ztmp)));", " "},
-    {selectWith<finishWithMean>, start, iterateWith<productLogWindow, 1e-20>, "x*y < epsilon Hi/Lo, total = log(epsilon/(fabs(limit-ztmp)));", " "},
-    {selectWith<finishWithMean>, start, iterateWith<ratioLogWindow, 1e-20>, "x/y < epsilon Hi/Lo, total += .2*log(epsilon/(fabs(limit-xtmp)));", " "},
+    {selectWith<finishWithMean>, start, iterateWith<inverseSquareWindow, modulusFloor>, "1/(x*x+y*y) < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon);", " "},
+    {selectWith<finishWithMean>, start, iterateWith<inverseSumWindow, modulusFloor>, "x*x+y*y < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon)*100;", " "},
+    {selectWith<finishWithMean>, start, iterateWith<doubledAtanBelowEpsilon, modulusFloor>, "x*x+y*y < epsilon, total = fabs(atan(fabs(xtemp/ytemp))*atan(fabs(ytemp/xtemp)))*2;", " "},
+    {selectWith<finishWithoutMean>, start, iterateWith<atanBelowEpsilon, modulusFloor>, "x*x+y*y < epsilon, total += .1*fabs(atan(fabs(xtemp/ytemp))*atan(fabs(ytemp/xtemp)));", " "},
+    {selectWith<finishWithMean>, start, iterateWith<sumWindow, modulusFloor>, "x+y < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon);", " "},
+    {selectWith<finishWithoutMean>, start, iterateWith<squareLogWindow, modulusFloor>, "x*x+y*y < epsilon Hi/Lo, total = log(epsilon/(fabs(limit-ztmp)));", " "},
+    {selectWith<finishWithMean>, start, iterateWith<productLogWindow, productFloor>, "x*y < epsilon Hi/Lo, total = log(epsilon/(fabs(limit-ztmp)));", " "},
+    {selectWith<finishWithMean>, start, iterateWith<ratioLogWindow, productFloor>, "x/y < epsilon Hi/Lo, total += .2*log(epsilon/(fabs(limit-xtmp)));", " "},
 };
 PLUGIN_ENTRY_COUNT(Info);
