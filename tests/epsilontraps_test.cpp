@@ -1,5 +1,6 @@
 // epsilontraps: the window tests, the floors, the statistics and the dimension estimate,
 // driven through the built library as a host drives it.
+#include "tests/entry_testing.h"
 #include "tests/harness.h"
 
 #include <cmath>
@@ -9,9 +10,9 @@ namespace {
 
 using harness::Rec;
 
-struct Point {
-    double zx, zy;
-};
+using entrytest::Point;
+using entrytest::runPixel;
+using entrytest::step;
 
 // The work-area doubles the tests look at, by record offset.
 double at(Rec &r, int offset) { return r.get<double>(offset); }
@@ -31,24 +32,11 @@ void setInputs(Rec &r, double cx, double cy, double epsilon, int maxiter)
     r->maxiter = maxiter;
 }
 
-void step(int entry, Rec &r, int iteration, Point p)
-{
-    r->zx = p.zx;
-    r->zy = p.zy;
-    r->iteration = iteration;
-    harness::iterate(entry, r);
-}
-
 // select, start, one iterate per point numbered from 0, the count, the final-colour callback.
 void runOrbit(int entry, Rec &r, const std::vector<Point> &points)
 {
     harness::select(entry, r);
-    harness::start(entry, r);
-    int i = 0;
-    for (Point p : points)
-        step(entry, r, i++, p);
-    r->iteration = i;
-    ASSERT_TRUE(harness::finish(r));
+    runPixel(entry, r, points);
 }
 
 bool reportsMean(int entry) { return entry != 4 && entry != 6; }

@@ -1,10 +1,9 @@
 // orbittraps: the ten entries through the built library, driven as a host drives them.
-#include "host/dialog_cli.h"
+#include "tests/entry_testing.h"
 #include "tests/harness.h"
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -545,14 +544,12 @@ TEST(Orbittraps, SoftGnarlyTargetFollowsTheFormula)
 // ---- the dialogs, driven as a user drives them (natively through the dialog host, on win32 the
 // real modal dialog from the library's resources)
 
+using entrytest::drive;
+using entrytest::expectInputsAndDefaults;
+using entrytest::expectTexts;
+using entrytest::Input;
+using entrytest::pressOk;
 using fhost::DialogSession;
-
-struct Input {
-    int id;
-    const char *label, *hint;
-    int limit;
-    const char *defaultText;
-};
 
 // What OK stores after Default; -1 means "not written".
 struct Stored {
@@ -646,37 +643,16 @@ Rec dialogRecord()
     return r;
 }
 
-int drive(Entry e, Rec &r, const std::function<void(DialogSession &)> &user)
-{
-    harness::select(e, r);
-    return fhost::driveDialog(harness::slotDialog(r->dialogSlot), r.data(), user);
-}
-
 TEST(OrbittrapsDialogs, FieldsHintsLimitsAndDefaults)
 {
     for (const DialogCase &c : dialogCases) {
         SCOPED_TRACE(harness::plugin().entry(c.entry).name);
         Rec r = dialogRecord();
         const int result = drive(c.entry, r, [&](DialogSession &s) {
-            EXPECT_EQ(s.caption(), "Render Parameters");
             if (s.templateId() != 0) {
                 EXPECT_EQ(s.templateId(), c.templateId);
             }
-            const std::vector<fhost::DialogInput> &inputs = s.inputs();
-            ASSERT_EQ(inputs.size(), c.inputs.size());
-            for (size_t i = 0; i < inputs.size(); ++i) {
-                SCOPED_TRACE(c.inputs[i].id);
-                EXPECT_EQ(inputs[i].id, c.inputs[i].id);
-                EXPECT_EQ(inputs[i].combo, c.inputs[i].limit == 0);
-                EXPECT_EQ(inputs[i].label, c.inputs[i].label);
-                EXPECT_EQ(inputs[i].hint, c.inputs[i].hint);
-                EXPECT_EQ(inputs[i].textLimit, c.inputs[i].limit);
-            }
-            s.press(1000);
-            for (const Input &in : c.inputs)
-                EXPECT_EQ(s.text(in.id), in.defaultText) << in.id;
-            s.press(1);
-            EXPECT_FALSE(s.open());
+            expectInputsAndDefaults(s, c.inputs);
         });
         EXPECT_EQ(result, 1);
         const Stored &d = c.defaults;
@@ -754,10 +730,7 @@ TEST(OrbittrapsDialogs, ShownValues)
         r->param2 = 1.5;
         r->magnify = 1.234567;
         r->intParam = 7;
-        drive(c.entry, r, [&](DialogSession &s) {
-            for (const auto &[id, text] : c.texts)
-                EXPECT_EQ(s.text(id), text) << id;
-        });
+        drive(c.entry, r, [&](DialogSession &s) { expectTexts(s, c.texts); });
     }
 }
 
@@ -823,12 +796,7 @@ TEST(OrbittrapsDialogs, AcceptedRanges)
         const int result = drive(c.entry, r, [&](DialogSession &s) {
             s.press(1000);
             s.type(c.id, c.text);
-            s.press(1);
-            EXPECT_EQ(s.open(), !c.accepted);
-            if (!c.accepted) {
-                EXPECT_EQ(s.focus(), c.id);
-                s.press(2);
-            }
+            pressOk(s, c.accepted, c.id);
         });
         EXPECT_EQ(result, c.accepted ? 1 : 0);
         if (c.accepted) {

@@ -1,6 +1,6 @@
 // reliefcolor: the relief elements that end the orbit, the angle colourings and the rewritten
 // iteration counts, driven through the built library in the host's calling order.
-#include "host/dialog_cli.h"
+#include "tests/entry_testing.h"
 #include "tests/harness.h"
 
 #include <cmath>
@@ -16,9 +16,8 @@ using harness::sameBits;
 
 enum Entry { Stalks, Balls, Bubbles, Atan, Petals, CStalks, Astroid, NewtonAtan };
 
-struct Point {
-    double zx, zy;
-};
+using entrytest::Point;
+using entrytest::step;
 
 double best(Rec &r) { return r.get<double>(192); }
 double pointY(Rec &r) { return r.get<double>(304); }
@@ -33,14 +32,6 @@ void begin(int entry, Rec &r, double width, double bailout = 4.0, int maxiter = 
     r->maxiter = maxiter;
     r->bailOut = 0;
     harness::start(entry, r);
-}
-
-void step(int entry, Rec &r, int iteration, Point p)
-{
-    r->zx = p.zx;
-    r->zy = p.zy;
-    r->iteration = iteration;
-    harness::iterate(entry, r);
 }
 
 // The iterations after begin, up to and including one that sets bailOut, then the count and the
@@ -435,6 +426,9 @@ TEST(Reliefcolor, NewtonAtanStopsOnConvergenceAndOverflow)
 // ---- the dialogs, driven as a user drives them (natively through the dialog host, on win32 the
 // real modal dialog from the library's resources)
 
+using entrytest::drive;
+using entrytest::expectRadiusAndMagnify;
+using entrytest::sameBytes;
 using fhost::DialogSession;
 
 // A record whose every byte is recognisable, with parameters the dialogs show rounded.
@@ -447,20 +441,6 @@ Rec dialogRecord()
     r->param3 = 0.000123456789;
     r->maxiter = 100;
     return r;
-}
-
-int drive(int entry, Rec &r, const std::function<void(DialogSession &)> &user)
-{
-    harness::select(entry, r);
-    return fhost::driveDialog(harness::slotDialog(r->dialogSlot), r.data(), user);
-}
-
-::testing::AssertionResult sameBytes(const Rec &want, const Rec &got)
-{
-    for (int i = 0; i < PLUGIN_RECORD_SIZE; ++i)
-        if (want.bytes[i] != got.bytes[i])
-            return ::testing::AssertionFailure() << "byte " << i << " differs";
-    return ::testing::AssertionSuccess();
 }
 
 // Each entry opens its template (radius and Magnify; Magnify only for Atan; Magnify and
@@ -521,27 +501,9 @@ TEST(ReliefcolorDialogs, RadiusIsRefusedAndMagnifyClamped)
         {"", "2", false, 0, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.radius) + " / " + c.magnify);
         Rec r = dialogRecord();
         harness::select(Stalks, r);
-        const Rec before = r;
-        const int result = drive(Stalks, r, [&](DialogSession &s) {
-            s.type(3139, c.radius);
-            s.type(3140, c.magnify);
-            s.press(1);
-            EXPECT_EQ(s.open(), !c.accepted);
-            if (!c.accepted) {
-                EXPECT_EQ(s.focus(), 3139);
-                s.press(2);
-            }
-        });
-        EXPECT_EQ(result, c.accepted ? 1 : 0);
-        if (c.accepted) {
-            EXPECT_EQ(r->width, c.width);
-            EXPECT_EQ(r->magnify, c.magnified);
-        } else {
-            EXPECT_TRUE(sameBytes(before, r));
-        }
+        expectRadiusAndMagnify(r, c.radius, c.magnify, c.accepted, c.width, c.magnified);
     }
 }
 

@@ -1,13 +1,12 @@
 // shapetraps: the figure traps and their colour modes, the range, integer, spiral, tile,
 // statistics and bubble colorings, and the ten parameter dialogs, driven through the built
 // library as a host drives it (the dialogs as a user drives them).
-#include "host/dialog_cli.h"
+#include "tests/entry_testing.h"
 #include "tests/harness.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -478,14 +477,12 @@ TEST(Bubbles, QuotientOfTheSmallestIteration)
 
 // ---- dialogs --------------------------------------------------------------------------------
 
+using entrytest::drive;
+using entrytest::expectInputsAndDefaults;
+using entrytest::expectTexts;
+using entrytest::Input;
+using entrytest::pressOk;
 using fhost::DialogSession;
-
-struct Input {
-    int id;
-    const char *label, *hint;
-    int limit;
-    const char *defaultText;
-};
 
 struct Stored {
     double code, near, width, param2, magnify;
@@ -577,34 +574,12 @@ Rec dialogRecord()
     return r;
 }
 
-int drive(Entry e, Rec &r, const std::function<void(DialogSession &)> &user)
-{
-    harness::select(e, r);
-    return fhost::driveDialog(harness::slotDialog(r->dialogSlot), r.data(), user);
-}
-
 TEST(Dialogs, FieldsHintsLimitsAndDefaults)
 {
     for (const DialogCase &c : dialogCases) {
         SCOPED_TRACE(harness::plugin().entry(c.entry).name);
         Rec r = dialogRecord();
-        const int result = drive(c.entry, r, [&](DialogSession &s) {
-            EXPECT_EQ(s.caption(), "Render Parameters");
-            const std::vector<fhost::DialogInput> &inputs = s.inputs();
-            ASSERT_EQ(inputs.size(), c.inputs.size());
-            for (size_t i = 0; i < inputs.size(); ++i) {
-                SCOPED_TRACE(c.inputs[i].id);
-                EXPECT_EQ(inputs[i].id, c.inputs[i].id);
-                EXPECT_EQ(inputs[i].label, c.inputs[i].label);
-                EXPECT_EQ(inputs[i].hint, c.inputs[i].hint);
-                EXPECT_EQ(inputs[i].textLimit, c.inputs[i].limit);
-            }
-            s.press(1000);
-            for (const Input &in : c.inputs)
-                EXPECT_EQ(s.text(in.id), in.defaultText) << in.id;
-            s.press(1);
-            EXPECT_FALSE(s.open());
-        });
+        const int result = drive(c.entry, r, [&](DialogSession &s) { expectInputsAndDefaults(s, c.inputs); });
         EXPECT_EQ(result, 1);
         const Stored &d = c.defaults;
         EXPECT_EQ(r->modeCode, d.code);
@@ -667,10 +642,7 @@ TEST(Dialogs, ShownValues)
         r->param3 = 0.01;
         r->magnify = 1.234567;
         r->intParam = 7;
-        drive(c.entry, r, [&](DialogSession &s) {
-            for (const auto &[id, text] : c.texts)
-                EXPECT_EQ(s.text(id), text) << id;
-        });
+        drive(c.entry, r, [&](DialogSession &s) { expectTexts(s, c.texts); });
     }
 }
 
@@ -725,12 +697,7 @@ TEST(Dialogs, AcceptedRanges)
         const int result = drive(c.entry, r, [&](DialogSession &s) {
             s.press(1000);
             s.type(c.id, c.text);
-            s.press(1);
-            EXPECT_EQ(s.open(), !c.accepted);
-            if (!c.accepted) {
-                EXPECT_EQ(s.focus(), c.id);
-                s.press(2);
-            }
+            pressOk(s, c.accepted, c.id);
         });
         EXPECT_EQ(result, c.accepted ? 1 : 0);
         if (!c.accepted) {

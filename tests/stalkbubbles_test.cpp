@@ -1,7 +1,7 @@
 // stalkbubbles: the history arrays and their life across pixels, the store step with its
 // clamps, each entry's test values, the dimension statistics and the dialogs, driven through
 // the built library as a host drives it.
-#include "host/dialog_cli.h"
+#include "tests/entry_testing.h"
 #include "tests/harness.h"
 
 #include <atomic>
@@ -24,9 +24,9 @@ namespace {
 
 using harness::Rec;
 
-struct Point {
-    double zx, zy;
-};
+using entrytest::Point;
+using entrytest::runPixel;
+using entrytest::step;
 
 double at(Rec &r, int offset) { return r.get<double>(offset); }
 int32_t intAt(Rec &r, int offset) { return r.get<int32_t>(offset); }
@@ -50,25 +50,6 @@ void release(Rec &r)
     PluginEntryFn fn = harness::slotEntry(r->releaseSlot);
     ASSERT_NE(fn, nullptr);
     fn(r.data());
-}
-
-void step(int entry, Rec &r, int iteration, Point p)
-{
-    r->zx = p.zx;
-    r->zy = p.zy;
-    r->iteration = iteration;
-    harness::iterate(entry, r);
-}
-
-// start, one iterate per point numbered from 0, the count, the final-colour callback.
-void runPixel(int entry, Rec &r, const std::vector<Point> &points)
-{
-    harness::start(entry, r);
-    int i = 0;
-    for (Point p : points)
-        step(entry, r, i++, p);
-    r->iteration = i;
-    ASSERT_TRUE(harness::finish(r));
 }
 
 // What one iteration at z stores into the four arrays: with a single element each mean the
@@ -692,6 +673,9 @@ TEST(Stalkbubbles, RingCentreBelowTheSmallestNormalFloat)
 // ---- the dialogs, driven as a user drives them (natively through the dialog host, on win32 the
 // real modal dialog from the library's resources)
 
+using entrytest::expectRadiusAndMagnify;
+using entrytest::sameBytes;
+using entrytest::showDialog;
 using fhost::DialogSession;
 
 // A record whose every byte is recognisable, with parameters the dialogs show rounded.
@@ -704,19 +688,6 @@ Rec dialogRecord(int entry)
     r->maxiter = 100;
     harness::select(entry, r);
     return r;
-}
-
-int drive(Rec &r, const std::function<void(DialogSession &)> &user)
-{
-    return fhost::driveDialog(harness::slotDialog(r->dialogSlot), r.data(), user);
-}
-
-::testing::AssertionResult sameBytes(const Rec &want, const Rec &got)
-{
-    for (int i = 0; i < PLUGIN_RECORD_SIZE; ++i)
-        if (want.bytes[i] != got.bytes[i])
-            return ::testing::AssertionFailure() << "byte " << i << " differs";
-    return ::testing::AssertionSuccess();
 }
 
 bool hasRadius(int entry) { return entry >= 12; }
@@ -732,7 +703,7 @@ TEST(StalkbubblesDialogs, OkWithoutEditingStoresTheShownDigits)
         want->magnify = 1.23457;
         if (hasRadius(e))
             want->width = 0.1235;
-        EXPECT_EQ(drive(r, [&](DialogSession &s) {
+        EXPECT_EQ(showDialog(r, [&](DialogSession &s) {
                       EXPECT_EQ(s.caption(), "Render Parameters");
                       if (s.templateId()) {
                           EXPECT_EQ(s.templateId(), hasRadius(e) ? 105 : 106);
@@ -771,26 +742,8 @@ TEST(StalkbubblesDialogs, RadiusIsRefusedAndMagnifyClamped)
         {"", "2", false, 0, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.radius) + " / " + c.magnify);
         Rec r = dialogRecord(14);
-        const Rec before = r;
-        const int result = drive(r, [&](DialogSession &s) {
-            s.type(3139, c.radius);
-            s.type(3140, c.magnify);
-            s.press(1);
-            EXPECT_EQ(s.open(), !c.accepted);
-            if (!c.accepted) {
-                EXPECT_EQ(s.focus(), 3139);
-                s.press(2);
-            }
-        });
-        EXPECT_EQ(result, c.accepted ? 1 : 0);
-        if (c.accepted) {
-            EXPECT_EQ(r->width, c.width);
-            EXPECT_EQ(r->magnify, c.magnified);
-        } else {
-            EXPECT_TRUE(sameBytes(before, r));
-        }
+        expectRadiusAndMagnify(r, c.radius, c.magnify, c.accepted, c.width, c.magnified);
     }
 }
 
@@ -806,7 +759,7 @@ TEST(StalkbubblesDialogs, MagnifyIsClamped)
         Rec r = dialogRecord(3);
         Rec want = r;
         want->magnify = c.stored;
-        EXPECT_EQ(drive(r, [&](DialogSession &s) {
+        EXPECT_EQ(showDialog(r, [&](DialogSession &s) {
                       s.type(3140, c.text);
                       s.press(1);
                   }),
@@ -822,7 +775,7 @@ TEST(StalkbubblesDialogs, DefaultThenCancelOrOk)
         SCOPED_TRACE("entry " + std::to_string(e));
         Rec r = dialogRecord(e);
         const Rec before = r;
-        EXPECT_EQ(drive(r, [&](DialogSession &s) {
+        EXPECT_EQ(showDialog(r, [&](DialogSession &s) {
                       s.press(1000);
                       EXPECT_EQ(s.text(3140), "1.0000");
                       if (hasRadius(e)) {
@@ -833,7 +786,7 @@ TEST(StalkbubblesDialogs, DefaultThenCancelOrOk)
                   0);
         EXPECT_TRUE(sameBytes(before, r));
 
-        EXPECT_EQ(drive(r, [](DialogSession &s) {
+        EXPECT_EQ(showDialog(r, [](DialogSession &s) {
                       s.press(1000);
                       s.press(1);
                   }),

@@ -1,0 +1,132 @@
+// Helpers the coloring tests share: one iterate at a point, the byte comparison of two records,
+// and driving an entry's parameter dialog as a user does.
+#ifndef TESTS_ENTRY_TESTING_H
+#define TESTS_ENTRY_TESTING_H
+
+#include "host/dialog_cli.h"
+#include "tests/harness.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace entrytest {
+
+struct Point {
+    double zx, zy;
+};
+
+// One iterate at z = p, numbered iteration.
+inline void step(int entry, harness::Rec &r, int iteration, Point p)
+{
+    r->zx = p.zx;
+    r->zy = p.zy;
+    r->iteration = iteration;
+    harness::iterate(entry, r);
+}
+
+// start, one iterate per point numbered from 0, the count, the final-colour callback.
+inline void runPixel(int entry, harness::Rec &r, const std::vector<Point> &points)
+{
+    harness::start(entry, r);
+    int i = 0;
+    for (Point p : points)
+        step(entry, r, i++, p);
+    r->iteration = i;
+    ASSERT_TRUE(harness::finish(r));
+}
+
+inline ::testing::AssertionResult sameBytes(const harness::Rec &want, const harness::Rec &got)
+{
+    for (int i = 0; i < PLUGIN_RECORD_SIZE; ++i)
+        if (want.bytes[i] != got.bytes[i])
+            return ::testing::AssertionFailure() << "byte " << i << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+using Script = std::function<void(fhost::DialogSession &)>;
+
+// The dialog of the entry r was selected for, driven by the script; returns its result.
+inline int showDialog(harness::Rec &r, const Script &user)
+{
+    return fhost::driveDialog(harness::slotDialog(r->dialogSlot), r.data(), user);
+}
+
+inline int drive(int entry, harness::Rec &r, const Script &user)
+{
+    harness::select(entry, r);
+    return showDialog(r, user);
+}
+
+// OK: an accepted dialog closes; a refused one stays open with the focus on the refused field,
+// and is cancelled.
+inline void pressOk(fhost::DialogSession &s, bool accepted, int refusedId)
+{
+    s.press(1);
+    EXPECT_EQ(s.open(), !accepted);
+    if (!accepted) {
+        EXPECT_EQ(s.focus(), refusedId);
+        s.press(2);
+    }
+}
+
+// The radius-and-Magnify dialog of the entry r was selected for: the radius is read first and
+// refused with the focus on it, Cancel then keeps the record; accepted, both values are stored.
+inline void expectRadiusAndMagnify(harness::Rec &r, const char *radius, const char *magnify, bool accepted, double width,
+                                   double magnified)
+{
+    SCOPED_TRACE(std::string(radius) + " / " + magnify);
+    const harness::Rec before = r;
+    const int result = showDialog(r, [&](fhost::DialogSession &s) {
+        s.type(3139, radius);
+        s.type(3140, magnify);
+        pressOk(s, accepted, 3139);
+    });
+    EXPECT_EQ(result, accepted ? 1 : 0);
+    if (accepted) {
+        EXPECT_EQ(r->width, width);
+        EXPECT_EQ(r->magnify, magnified);
+    } else {
+        EXPECT_TRUE(sameBytes(before, r));
+    }
+}
+
+// One input of a dialog as the tests expect it; a text limit of 0 marks a combo box.
+struct Input {
+    int id;
+    const char *label, *hint;
+    int limit;
+    const char *defaultText;
+};
+
+// The caption, each input in order, the texts Default shows, and OK closing the dialog.
+inline void expectInputsAndDefaults(fhost::DialogSession &s, const std::vector<Input> &want)
+{
+    EXPECT_EQ(s.caption(), "Render Parameters");
+    const std::vector<fhost::DialogInput> &inputs = s.inputs();
+    ASSERT_EQ(inputs.size(), want.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(want[i].id);
+        EXPECT_EQ(inputs[i].id, want[i].id);
+        EXPECT_EQ(inputs[i].combo, want[i].limit == 0);
+        EXPECT_EQ(inputs[i].label, want[i].label);
+        EXPECT_EQ(inputs[i].hint, want[i].hint);
+        EXPECT_EQ(inputs[i].textLimit, want[i].limit);
+    }
+    s.press(1000);
+    for (const Input &in : want)
+        EXPECT_EQ(s.text(in.id), in.defaultText) << in.id;
+    s.press(1);
+    EXPECT_FALSE(s.open());
+}
+
+inline void expectTexts(fhost::DialogSession &s, const std::vector<std::pair<int, const char *>> &texts)
+{
+    for (const auto &[id, text] : texts)
+        EXPECT_EQ(s.text(id), text) << id;
+}
+
+}  // namespace entrytest
+
+#endif
