@@ -2,10 +2,12 @@
 BUILD       ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_SANITIZE ?= build-sanitize
+BUILD_FUZZ  ?= build-fuzz
+FUZZ_SECONDS ?= 20
 JOBS        ?= $(shell nproc)
 WINE_ENV     = WINEDEBUG=-all WINEPREFIX=$(abspath $(BUILD_WIN32))/wineprefix WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: all run test win32 test-win32 test-sanitize deps bench clean
+.PHONY: all run test win32 test-win32 test-sanitize fuzz parity deps bench clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -36,6 +38,14 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_SANITIZE) -j$(JOBS) --output-on-failure
 
+# Each plug-in fuzzed for FUZZ_SECONDS in a clang tree with ASan, UBSan and coverage.
+fuzz:
+	sh tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+# The win32 libraries under Wine against the native ones, value by value.
+parity: all win32
+	sh tests/parity/run.sh $(BUILD) $(BUILD_WIN32)
+
 # Measures and prints ratios; run on a quiet machine.
 bench: all
 	$(BUILD)/bin/anchor_bench $(BUILD)/plugins
@@ -45,4 +55,4 @@ deps:
 	sh cmake/deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_SANITIZE) out
+	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_SANITIZE) $(BUILD_FUZZ) out

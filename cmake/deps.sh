@@ -4,7 +4,8 @@ set -e
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 for p in g++ cmake make libpng-dev googletest libstb-dev libbenchmark-dev \
-         g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth chromium; do
+         g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth chromium \
+         clang libclang-rt-14-dev; do
   have "$p" || need="$need $p"
 done
 [ -z "$need" ] && exit 0
