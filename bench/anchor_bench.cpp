@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +57,21 @@ struct Measure {
     double rate() const { return double(iterations) / seconds * 1e-9; }
 };
 
-Measure inlineLoop(int threads)
+// Each measurement is the best of a few runs: the machine's other work only ever slows one down.
+constexpr int repeats = 3;
+
+Measure best(const std::function<Measure()> &run)
+{
+    Measure m = run();
+    for (int i = 1; i < repeats; ++i) {
+        const Measure again = run();
+        if (again.seconds < m.seconds)
+            m = again;
+    }
+    return m;
+}
+
+Measure inlineOnce(int threads)
 {
     const fhost::View view = anchorView();
     std::atomic<int> nextRow{0};
@@ -73,7 +88,12 @@ Measure inlineLoop(int threads)
     return m;
 }
 
-Measure pluginRender(const std::string &dir, int coloringEntry, int threads, int lanes)
+Measure inlineLoop(int threads)
+{
+    return best([&] { return inlineOnce(threads); });
+}
+
+Measure pluginOnce(const std::string &dir, int coloringEntry, int threads, int lanes)
 {
     fhost::RenderJob job;
     job.formulaPath = fhost::resolveLibrary("newtonforms", dir);
@@ -93,6 +113,11 @@ Measure pluginRender(const std::string &dir, int coloringEntry, int threads, int
         std::exit(1);
     }
     return {stats.iterations, stats.seconds};
+}
+
+Measure pluginRender(const std::string &dir, int coloringEntry, int threads, int lanes)
+{
+    return best([&] { return pluginOnce(dir, coloringEntry, threads, lanes); });
 }
 
 }  // namespace

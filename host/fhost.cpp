@@ -358,7 +358,7 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
         {"--density", "D", "palette cycles per unit of the value; 0 stretches the image's range (0)", [&](const std::string &v) { scene.density = parseReal("--density", v); }},
         {"--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); }},
         {"--threads", "N", "rendering threads (every core)", [&](const std::string &v) { run.threads = int(parseInt("--threads", v, 1, 1024)); }},
-        {"--lanes", "K", "orbits each thread advances in turn (4)", [&](const std::string &v) { run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); }},
+        {"--lanes", "K", "orbits each thread advances in turn (1)", [&](const std::string &v) { run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); }},
         {"--stats", nullptr, "print pixels, iterations, time and speed", [&](const std::string &) { run.stats = true; }},
         {"--quiet", nullptr, "no progress bar", [&](const std::string &) { run.quiet = true; }},
     };

@@ -103,6 +103,39 @@ void OrbitDriver::begin(const OrbitInput &in)
     escaped_ = false;
 }
 
+OrbitResult OrbitDriver::run(const OrbitInput &in)
+{
+    begin(in);
+    if (!canStep())
+        return finish();
+    const PluginEntryFn formulaStep = formulaStep_, coloringStep = coloringStep_;
+    uint8_t *const rec = record.bytes;
+    uint8_t *const iterationField = iterationField_;
+    const uint8_t *const bailOutField = bailOutField_;
+    const int32_t maxiter = maxiter_;
+    const double bailout = bailout_;
+    int32_t count = 0;
+    for (;;) {
+        formulaStep(rec);
+        std::memcpy(iterationField, &count, sizeof count);
+        coloringStep(rec);
+        ++count;
+        double x, y;
+        std::memcpy(&x, rec, sizeof x);
+        std::memcpy(&y, rec + 8, sizeof y);
+        if (x * x + y * y > bailout) {
+            escaped_ = true;
+            break;
+        }
+        int32_t bailOut;
+        std::memcpy(&bailOut, bailOutField, sizeof bailOut);
+        if (bailOut != 0 || count >= maxiter)
+            break;
+    }
+    count_ = count;
+    return finish();
+}
+
 OrbitResult OrbitDriver::finish()
 {
     const RecordLayout &l = *layout_;

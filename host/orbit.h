@@ -70,14 +70,8 @@ public:
     // from them the coloring's record layout.
     void select();
     // One pixel: inputs, both starts, the iterations, the final-colour callback.
-    OrbitResult run(const OrbitInput &in)
-    {
-        begin(in);
-        if (canStep())
-            while (step()) {
-            }
-        return finish();
-    }
+    // The whole orbit keeps its state in locals, which stay in registers across the calls.
+    OrbitResult run(const OrbitInput &in);
     // The same in three pieces, so a thread can advance several orbits in turn.
     void begin(const OrbitInput &in);
     // False when the iteration limit allows no iteration at all.

@@ -105,6 +105,18 @@ struct LaneSet {
 // K lanes advanced in turn. The lanes are unrolled so that every lane calls its own libraries
 // from call sites of its own: each indirect call then always goes to the same target and is
 // predicted, where one shared call site rotating over K targets would not be.
+// One lane: each orbit runs whole, its state in registers.
+void runSingleLane(LaneSet &set)
+{
+    int pixel;
+    while (set.cursor.next(pixel)) {
+        const OrbitResult r = set.lanes[0]->run(pixelInput(set.view, pixel % set.view.width, pixel / set.view.width));
+        set.results[size_t(pixel)] = r;
+        set.progress.iterations += uint64_t(r.iterations);
+        set.progress.pixels.store(set.progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+}
+
 template <int K> void runLanes(LaneSet &set)
 {
     for (int k = 0; k < K; ++k)
@@ -116,7 +128,7 @@ template <int K> void runLanes(LaneSet &set)
 using LaneRunner = void (*)(LaneSet &);
 template <size_t... k> constexpr std::array<LaneRunner, sizeof...(k)> laneRunners(std::index_sequence<k...>)
 {
-    return {&runLanes<int(k) + 1>...};
+    return {(k == 0 ? &runSingleLane : &runLanes<int(k) + 1>)...};
 }
 constexpr auto runners = laneRunners(std::make_index_sequence<maxLanes>{});
 

@@ -47,7 +47,7 @@ struct RenderStats {
     int threads = 0, lanes = 0;
 };
 
-constexpr int defaultLanes = 4;
+constexpr int defaultLanes = 1;
 constexpr int maxLanes = 8;
 
 // Called about ten times a second from the calling thread with the share of pixels done.
