@@ -242,10 +242,8 @@ int commandDialog(int argc, char **argv, const std::string &pluginDir)
     const PluginDialogFn dialog = selectForDialog(coloring, params, record);
     if (!dialog)
         fail(std::string(argv[2]) + " has no parameter dialog");
-    if (!runDialogTerminal(dialog, record.data(), std::cin, std::cout)) {
-        std::printf("cancelled: the record is unchanged\n");
+    if (!runDialogTerminal(dialog, record.data(), std::cin, std::cout))
         return 0;
-    }
     readDialogParams(record, params, fullLayout);
     std::printf("accepted: mode code %.17g, width %.17g, param2 %.17g, param3 %.17g, magnify %.17g, integer %d\n", params.modeCode,
                 params.width, params.param2, params.param3, params.magnify, params.intParam);
