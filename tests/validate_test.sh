@@ -1,7 +1,8 @@
 #!/bin/sh
-# validate_test.sh EMULATOR FHOST WRITES600 BADSLOT LEAKY PLUGIN...: fhost validate fails each
-# misbehaving fixture with the line that names its fault, and passes every library of the suite.
-emu=$1; fhost=$2; writes600=$3; badslot=$4; leaky=$5; shift 5
+# validate_test.sh EMULATOR FHOST WRITES600 BADSLOT LEAKY REMEMBERS COUNTS PLUGIN...: fhost validate
+# fails each misbehaving fixture with the line that names its fault, and passes every library of
+# the suite.
+emu=$1; fhost=$2; writes600=$3; badslot=$4; leaky=$5; remembers=$6; counts=$7; shift 7
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 failures=0; passed=0
 
@@ -18,6 +19,8 @@ expect_fault() {
 expect_fault "$writes600" "beyond byte 599"
 expect_fault "$badslot" "entry 0: select writes: byte 580, outside the slots a coloring select may write"
 expect_fault "$leaky" "entry 0: memory: "
+expect_fault "$remembers" "entry 0: independence: result at offset 520 depends on what the record held before start"
+expect_fault "$counts" "entry 0: two instances on two threads: results differ from one sequential run"
 
 $emu "$fhost" validate "$@" >"$work/all" 2>&1; status=$?
 if [ "$status" -eq 0 ]; then
