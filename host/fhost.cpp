@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -259,8 +260,9 @@ struct RunOptions {
 // Loads the scene's libraries, renders it and writes the PNG. Returns the exit status.
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
 {
-    if (size_t(scene.view.width) * size_t(scene.view.height) > (size_t(1) << 28))
-        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(scene.view.height) + " is more than 268435456 pixels");
+    // 64 Mpixels keep the results of one render within a few gigabytes.
+    if (size_t(scene.view.width) * size_t(scene.view.height) > (size_t(1) << 26))
+        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(scene.view.height) + " is more than 67108864 pixels");
     ColorMapping mapping;
     mapping.palette = findPalette(scene.palette);
     if (!mapping.palette)
@@ -584,5 +586,8 @@ int main(int argc, char **argv)
     } catch (const UsageError &e) {
         std::fprintf(stderr, "fhost: %s\n", e.message.c_str());
         return exitUsage;
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "fhost: not enough memory for this render\n");
+        return 1;
     }
 }
