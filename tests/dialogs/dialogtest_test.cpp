@@ -1,14 +1,14 @@
 // The test library's dialogs driven as a user drives them, through the host's front-ends:
 // natively over the portable layer, on win32 the real modal dialog from the library's resources.
-#include "host/dialog_cli.h"
-#include "tests/harness.h"
+#include "tests/entry_testing.h"
 
 #include <sstream>
 
 namespace {
 
+using entrytest::drive;
+using entrytest::sameBytes;
 using fhost::DialogSession;
-using Script = std::function<void(DialogSession &)>;
 
 enum Entry { trap, mixed, converge, radius, magnify };
 
@@ -25,18 +25,16 @@ harness::Rec trapRecord()
     return r;
 }
 
-int drive(Entry entry, harness::Rec &r, const Script &script)
+// Types text into the integer field 3142 of the entry's dialog over r and presses OK, which
+// never refuses it; returns what the record then holds.
+int32_t storedInteger(Entry entry, harness::Rec r, const char *text)
 {
-    harness::select(entry, r);
-    return fhost::driveDialog(harness::slotDialog(r->dialogSlot), r.data(), script);
-}
-
-::testing::AssertionResult sameBytes(const harness::Rec &want, const harness::Rec &got)
-{
-    for (int i = 0; i < PLUGIN_RECORD_SIZE; ++i)
-        if (want.bytes[i] != got.bytes[i])
-            return ::testing::AssertionFailure() << "byte " << i << " differs";
-    return ::testing::AssertionSuccess();
+    EXPECT_EQ(drive(entry, r, [&](DialogSession &s) {
+                  s.type(3142, text);
+                  s.press(1);
+              }),
+              1);
+    return r->intParam;
 }
 
 TEST(Dialogs, OkWithoutEditingStoresTheShownDigitsAndNothingElse)
@@ -46,7 +44,7 @@ TEST(Dialogs, OkWithoutEditingStoresTheShownDigitsAndNothingElse)
     harness::Rec want = r;
     want->width = 0.1235;
     want->magnify = 1.23457;
-    int result = fhost::driveDialog(harness::slotDialog(r->dialogSlot), r.data(), [](DialogSession &s) {
+    int result = entrytest::showDialog(r, [](DialogSession &s) {
         EXPECT_EQ(s.caption(), "Render Parameters");
         EXPECT_EQ(s.text(1001), "1; Smallest");
         EXPECT_EQ(s.text(1002), "3; Imag");
@@ -116,13 +114,7 @@ TEST(Dialogs, SkipIsNeverRefused)
     } cases[] = {{"100", 0}, {"99", 99}, {"-5", -5}, {"250", 0}, {"99999999999", 0}, {"", 0}, {"12abc", 12}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        harness::Rec r = trapRecord();  // maxiter 100
-        EXPECT_EQ(drive(trap, r, [&](DialogSession &s) {
-                      s.type(3142, c.text);
-                      s.press(1);
-                  }),
-                  1);
-        EXPECT_EQ(r->intParam, c.stored);
+        EXPECT_EQ(storedInteger(trap, trapRecord(), c.text), c.stored);  // maxiter 100
     }
 }
 
@@ -250,12 +242,7 @@ TEST(Dialogs, FrequencyOutsideOneToFortyNineBecomesOne)
         r->modeCode = 0;
         r->param2 = 1.0;
         r->param3 = 0.5;
-        EXPECT_EQ(drive(mixed, r, [&](DialogSession &s) {
-                      s.type(3142, c.text);
-                      s.press(1);
-                  }),
-                  1);
-        EXPECT_EQ(r->intParam, c.stored);
+        EXPECT_EQ(storedInteger(mixed, r, c.text), c.stored);
     }
 }
 
