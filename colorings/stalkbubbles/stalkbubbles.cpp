@@ -449,10 +449,7 @@ void PLUGIN_CALL finishEqualised(void *record)
 {
     ContextRecord *r = fullRecord(record);
     dimensionStatistics(r);
-    if (r->color1 > r->color2)
-        r->color2 = r->color1;
-    else
-        r->color1 = r->color2;
+    r->color1 = r->color2 = stalks::larger(r->color1, r->color2);
 }
 
 void PLUGIN_CALL finishNone(void *record)

@@ -158,10 +158,7 @@ void PLUGIN_CALL finishStalks(void *record)
     Dimensions d = statistics(r);
     r->color1 = d.dFDx * r->magnify;
     r->color2 = d.dFDy * r->magnify;
-    if (r->color1 > r->color2)
-        r->color2 = r->color1;
-    else
-        r->color1 = r->color2;
+    r->color1 = r->color2 = stalks::larger(r->color1, r->color2);
     r->colorMean = (r->color2 + r->color1) / 2.0;
 }
 

@@ -31,6 +31,10 @@ inline bool isHit(double test, double width) { return width > test; }
 // How deep a hit lies inside the stalk: 1 at the centre, towards 0 at its edge.
 inline double closeness(double test, double width) { return 1.0 - test / width; }
 
+// The value both results take when they are equalised: the second unless the first is larger,
+// so a NaN on either side gives the second.
+inline double larger(double first, double second) { return first > second ? first : second; }
+
 // Dimension of a range-over-deviation exponent h: 2 at h = 0.5, 1 at h = 0 and h = 1. NaN takes
 // the second branch.
 inline double dimensionOf(double h) { return h > 0.5 ? 1.0 / h : 1.0 / (1.0 - h); }

@@ -191,10 +191,7 @@ void PLUGIN_CALL meanColor(void *record)
 void PLUGIN_CALL maximumColor(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    if (r->color1 > r->color2)
-        r->color2 = r->color1;
-    else
-        r->color1 = r->color2;
+    r->color1 = r->color2 = stalks::larger(r->color1, r->color2);
     r->colorMean = (r->color1 + r->color2) / 2.0;
 }
 
