@@ -319,52 +319,54 @@ void PLUGIN_CALL iterateDimension(void *record)
         w->maxY = r->zy;
 }
 
-void PLUGIN_CALL dimensionColor(void *record)
+// A dimension entry's two colour values from the dimensions of the orbit.
+typedef void (*DimensionColours)(ContextRecord *r, Dimensions d);
+
+void scaledDimensions(ContextRecord *r, Dimensions d)
 {
-    ContextRecord *r = fullRecord(record);
-    Dimensions d = dimensions(r);
     r->color1 = r->magnify * d.x;
     r->color2 = r->magnify * d.y;
-    r->colorMean = (r->color1 + r->color2) / 2.0;
 }
 
 // A side whose dimension is exactly 0 keeps the 0 of start.
-void PLUGIN_CALL inverseSineColor(void *record)
+void inverseSines(ContextRecord *r, Dimensions d)
 {
-    ContextRecord *r = fullRecord(record);
-    Dimensions d = dimensions(r);
     if (d.x != 0.0)
         r->color1 = std::sin((1.0 / d.x) * 10.0) * r->magnify;
     if (d.y != 0.0)
         r->color2 = std::sin((1.0 / d.y) * 10.0) * r->magnify;
-    r->colorMean = (r->color2 + r->color1) / 2.0;
 }
 
-void PLUGIN_CALL squareSineCosineColor(void *record)
+void squareSineCosine(ContextRecord *r, Dimensions d)
 {
-    ContextRecord *r = fullRecord(record);
-    Dimensions d = dimensions(r);
     r->color1 = std::sin(d.x * d.x) * r->magnify;
     r->color2 = std::cos(d.y * d.y) * r->magnify;
-    r->colorMean = (r->color1 + r->color2) / 2.0;
 }
 
-void PLUGIN_CALL cosineColor(void *record)
+void cosines(ContextRecord *r, Dimensions d)
 {
-    ContextRecord *r = fullRecord(record);
-    Dimensions d = dimensions(r);
     r->color1 = std::cos(d.x * 10.0) * r->magnify;
     r->color2 = std::cos(d.y * 10.0) * r->magnify;
+}
+
+void sines(ContextRecord *r, Dimensions d)
+{
+    r->color1 = std::sin(d.x * 10.0) * r->magnify;
+    r->color2 = std::sin(d.y * 10.0) * r->magnify;
+}
+
+template <DimensionColours colours> void PLUGIN_CALL finishDimension(void *record)
+{
+    ContextRecord *r = fullRecord(record);
+    colours(r, dimensions(r));
     r->colorMean = (r->color1 + r->color2) / 2.0;
 }
 
 // The combined value is the magnitude of the mean, never negative.
-void PLUGIN_CALL sineColor(void *record)
+void PLUGIN_CALL finishSines(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    Dimensions d = dimensions(r);
-    r->color1 = std::sin(d.x * 10.0) * r->magnify;
-    r->color2 = std::sin(d.y * 10.0) * r->magnify;
+    sines(r, dimensions(r));
     r->colorMean = std::fabs((r->color1 + r->color2) / 2.0);
 }
 
@@ -382,10 +384,10 @@ const InfoEntry Info[] = {
     {selectWith<meanColor>, startStalks, iterateStalks<weightedQuotientTests, standardUpdate>, "stalks counting ", "fabs(cy*zx)/fabs(zy) "},
     {selectWith<meanColor>, startStalks, iterateStalks<cubeExtendedTests, extensionUpdate>, "stalks counting extension I ", "ztmp = fabs(zx*zx*zx) + fabs(zy*zy*zy); fabs(zx/zy)+ztmp "},
     {selectWith<meanColor>, startStalks, iterateStalks<squareExtendedTests, standardUpdate>, "stalks counting extension II", "ztmp = fabs(zx*zx)    + fabs(zy*zy)   ; fabs(zx/zy)+ztmp "},
-    {selectWith<dimensionColor>, startDimension, iterateDimension, "iterations dimension ", "dFDx, dFDy "},
-    {selectWith<inverseSineColor>, startDimension, iterateDimension, "iterations dimension ", "sin(1/dFDx*10) "},
-    {selectWith<squareSineCosineColor>, startDimension, iterateDimension, "iterations dimension ", "sin/cos(dFD*dFD) "},
-    {selectWith<cosineColor>, startDimension, iterateDimension, "iterations dimension ", "cos(dFD*10) "},
-    {selectWith<sineColor>, startDimension, iterateDimension, "iterations dimension ", "sin(dFD*10) "},
+    {selectWith<finishDimension<scaledDimensions>>, startDimension, iterateDimension, "iterations dimension ", "dFDx, dFDy "},
+    {selectWith<finishDimension<inverseSines>>, startDimension, iterateDimension, "iterations dimension ", "sin(1/dFDx*10) "},
+    {selectWith<finishDimension<squareSineCosine>>, startDimension, iterateDimension, "iterations dimension ", "sin/cos(dFD*dFD) "},
+    {selectWith<finishDimension<cosines>>, startDimension, iterateDimension, "iterations dimension ", "cos(dFD*10) "},
+    {selectWith<finishSines>, startDimension, iterateDimension, "iterations dimension ", "sin(dFD*10) "},
 };
 PLUGIN_ENTRY_COUNT(Info);
