@@ -60,6 +60,7 @@ void comboText(const Field &f, Surface &s, int32_t v, char *buffer)
 {
     if (f.firstWhenUnlisted && v >= f.listCount)
         v = 0;
+    // Below 10000, listBase + v stays a 16-bit string identifier.
     if (v >= 0 && v < 10000 && s.loadString(f.listBase + v, buffer, readSize) > 0 && parseInteger(buffer) == v)
         return;
     std::snprintf(buffer, readSize, "%d", int(v));
@@ -72,8 +73,7 @@ void initialise(const Dialog &d, Surface &s, const uint8_t *work)
         if (f.input != Input::Combo)
             continue;
         for (int k = 0; k < f.listCount; ++k) {
-            if (s.loadString(f.listBase + k, buffer, sizeof buffer) == 0)
-                buffer[0] = '\0';
+            s.loadString(f.listBase + k, buffer, sizeof buffer);
             s.addString(f.id, buffer);
         }
     }
@@ -169,8 +169,7 @@ void restoreDefaults(const Dialog &d, Surface &s)
     char buffer[readSize];
     for (const Field &f : d.fields) {
         if (f.input == Input::Combo && f.defaultEntry >= 0) {
-            if (s.loadString(f.listBase + f.defaultEntry, buffer, sizeof buffer) == 0)
-                buffer[0] = '\0';
+            s.loadString(f.listBase + f.defaultEntry, buffer, sizeof buffer);
             s.setText(f.id, buffer);
         } else if (f.input == Input::Edit && f.defaultText) {
             s.setText(f.id, f.defaultText);
@@ -257,9 +256,6 @@ int procedure(const Dialog &d, Surface &s, uint8_t *work, Message message, int c
     switch (message) {
     case Message::Init:
         initialise(d, s, work);
-        return 1;
-    case Message::Paint:
-        s.paint();
         return 1;
     case Message::Command:
         if (command == idOk)

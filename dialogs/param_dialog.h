@@ -212,24 +212,25 @@ void unpackModeCode(double code, int32_t *groups, int count);
 // Number of digit groups the fields of d pack into the mode code (0: d does not touch it).
 int groupCount(const Dialog &d);
 
-// What a platform layer offers the dialog procedure: the platform calls of a dialog box.
+// What a platform layer offers the dialog procedure: the platform calls of a dialog box. Both
+// reads leave at most size - 1 characters and a terminator in buffer.
 class Surface {
 public:
-    virtual int loadString(int id, char *buffer, int size) = 0;  // characters copied, 0 if missing
+    // Characters copied; 0 and an empty buffer when the string is missing.
+    virtual int loadString(int id, char *buffer, int size) = 0;
     virtual void addString(int id, const char *text) = 0;       // append to a combo's list
     virtual void limitText(int id, int characters) = 0;
     virtual void setText(int id, const char *text) = 0;
-    virtual void getText(int id, char *buffer, int size) = 0;   // at most size - 1 characters
+    virtual void getText(int id, char *buffer, int size) = 0;
     virtual void beep() = 0;
     virtual void focus(int id) = 0;
     virtual void end(int result) = 0;
-    virtual void paint() = 0;
 
 protected:
     ~Surface() = default;
 };
 
-enum class Message { Init, Paint, Command };
+enum class Message { Init, Command };
 
 // The dialog procedure of every dialog: acts on message (command = the command identifier) over
 // the 600-byte working copy work. Returns 1 when it handled the message, 0 otherwise.

@@ -94,7 +94,6 @@ public:
         ended_ = true;
         result_ = result;
     }
-    void paint() override {}
 
 private:
     static int32_t kindOf(Kind k)

@@ -20,7 +20,11 @@ public:
 
     int loadString(int id, char *buffer, int size) override
     {
-        return LoadStringA(static_cast<HINSTANCE>(pluginModuleHandle), UINT(id), buffer, size);
+        // LoadStringA does not promise an empty buffer for a missing string.
+        const int n = LoadStringA(static_cast<HINSTANCE>(pluginModuleHandle), UINT(id), buffer, size);
+        if (n == 0)
+            buffer[0] = '\0';
+        return n;
     }
     void addString(int id, const char *text) override
     {
@@ -36,12 +40,6 @@ public:
     void beep() override { MessageBeep(MB_OK); }
     void focus(int id) override { SetFocus(GetDlgItem(dialog_, id)); }
     void end(int result) override { EndDialog(dialog_, result); }
-    void paint() override
-    {
-        PAINTSTRUCT ps;
-        BeginPaint(dialog_, &ps);
-        EndPaint(dialog_, &ps);
-    }
 
 private:
     HWND dialog_;
@@ -53,8 +51,13 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_INITDIALOG:
         return procedure(*openDialog, surface, openWork, Message::Init, 0);
-    case WM_PAINT:
-        return procedure(*openDialog, surface, openWork, Message::Paint, 0);
+    case WM_PAINT: {
+        // The dialog draws nothing of its own: the region is validated, the controls paint themselves.
+        PAINTSTRUCT ps;
+        BeginPaint(dialog, &ps);
+        EndPaint(dialog, &ps);
+        return TRUE;
+    }
     case WM_COMMAND:
         return procedure(*openDialog, surface, openWork, Message::Command, LOWORD(wParam));
     default:
