@@ -2,17 +2,28 @@
 // the state a window system would keep (texts, lists, focus, limits) and shows it as a DialogView.
 #include "dialogs/layers.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dlg {
 
 namespace {
 
+// At most size - 1 characters of text and a terminator, as a window system's bounded reads give.
+int copyBounded(std::string_view text, char *buffer, int size)
+{
+    const size_t n = std::min(text.size(), size_t(size - 1));
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return int(n);
+}
+
+// What a window system keeps of an input besides its layout; the text limit lives in the view.
 struct ControlState {
     std::string text;
     std::vector<std::string> list;
-    int limit = 0;
 };
 
 class Session final : public Surface {
@@ -20,16 +31,21 @@ public:
     Session(const Dialog &d, uint8_t *work, DialogHost *host) : d_(d), work_(work), host_(host)
     {
         const int n = controlCount(d);
-        std::vector<Control> all;
-        for (int i = 0; i < n; ++i)
-            all.push_back(control(d, i));
-        for (const Control &c : all)
+        std::vector<int> inputOfRow(d.fields.size());
+        for (int i = 0; i < n; ++i) {
+            const Control c = control(d, i);
             controls_.push_back({kindOf(c.kind), c.id, c.x, c.y, c.width, c.height, c.text, -1, -1, 0});
-        // Each input learns the indices of the label and hint of its row.
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n && (all[i].kind == Kind::Label || all[i].kind == Kind::Hint); ++j)
-                if (all[j].field == all[i].field && (all[j].kind == Kind::Edit || all[j].kind == Kind::Combo))
-                    (all[i].kind == Kind::Label ? controls_[j].label : controls_[j].hint) = i;
+            if (c.kind == Kind::Edit || c.kind == Kind::Combo)
+                inputOfRow[c.field] = i;
+        }
+        // Each input learns the indices of the label and hint of its row; extras belong to no row.
+        for (int i = 0; i < n; ++i) {
+            const Control c = control(d, i);
+            if (c.kind == Kind::Label)
+                controls_[inputOfRow[c.field]].label = i;
+            else if (c.kind == Kind::Hint && c.field >= 0)
+                controls_[inputOfRow[c.field]].hint = i;
+        }
         states_.resize(n);
     }
 
@@ -41,8 +57,6 @@ public:
                     focus_ = c.id;  // the platform gives the focus to the first input
                     break;
                 }
-        for (size_t i = 0; i < controls_.size(); ++i)
-            controls_[i].textLimit = states_[i].limit;
         view_ = {d_.templateId, caption, d_.width, d_.height, int32_t(controls_.size()), controls_.data(),
                  &Session::text, &Session::choiceCount, &Session::choice, &Session::focusOf,
                  &Session::type, &Session::pick, &Session::press, this};
@@ -53,11 +67,7 @@ public:
     int loadString(int id, char *buffer, int size) override
     {
         const char *s = findString(d_, id);
-        int n = 0;
-        for (; s && s[n] && n < size - 1; ++n)
-            buffer[n] = s[n];
-        buffer[n] = '\0';
-        return n;
+        return copyBounded(s ? s : "", buffer, size);
     }
     void addString(int id, const char *text) override
     {
@@ -66,8 +76,8 @@ public:
     }
     void limitText(int id, int characters) override
     {
-        if (ControlState *c = input(id, DIALOG_EDIT))
-            c->limit = characters;
+        if (const int i = inputIndex(id, DIALOG_EDIT); i >= 0)
+            controls_[i].textLimit = characters;
     }
     void setText(int id, const char *text) override
     {
@@ -77,11 +87,7 @@ public:
     void getText(int id, char *buffer, int size) override
     {
         const ControlState *c = input(id, -1);
-        const std::string empty;
-        const std::string &t = c ? c->text : empty;
-        const size_t n = t.size() < size_t(size - 1) ? t.size() : size_t(size - 1);
-        t.copy(buffer, n);
-        buffer[n] = '\0';
+        copyBounded(c ? std::string_view(c->text) : std::string_view(), buffer, size);
     }
     void beep() override
     {
@@ -103,19 +109,26 @@ private:
         case Kind::Hint: return DIALOG_HINT;
         case Kind::Edit: return DIALOG_EDIT;
         case Kind::Combo: return DIALOG_COMBO;
-        default: return DIALOG_BUTTON;
+        case Kind::OkButton:
+        case Kind::DefaultButton: break;
         }
+        return DIALOG_BUTTON;
     }
 
-    // The state of input id, if it is an input of that kind (-1: either kind).
-    ControlState *input(int id, int kind)
+    // The index of input id, if it is an input of that kind (-1: either kind); -1 otherwise.
+    int inputIndex(int id, int kind) const
     {
         for (size_t i = 0; i < controls_.size(); ++i) {
             const DialogControl &c = controls_[i];
             if (c.id == id && (c.kind == DIALOG_EDIT || c.kind == DIALOG_COMBO) && (kind < 0 || c.kind == kind))
-                return &states_[i];
+                return int(i);
         }
-        return nullptr;
+        return -1;
+    }
+    ControlState *input(int id, int kind)
+    {
+        const int i = inputIndex(id, kind);
+        return i < 0 ? nullptr : &states_[i];
     }
 
     static Session &of(DialogView *view) { return *static_cast<Session *>(view->library); }
@@ -141,10 +154,12 @@ private:
         Session &s = of(view);
         if (s.ended_)
             return 0;
-        if (ControlState *c = s.input(id, -1)) {
-            c->text = text ? text : "";
-            if (c->limit > 0 && c->text.size() > size_t(c->limit))
-                c->text.resize(c->limit);
+        if (const int i = s.inputIndex(id, -1); i >= 0) {
+            std::string &typed = s.states_[i].text;
+            typed = text ? text : "";
+            const int limit = s.controls_[i].textLimit;
+            if (limit > 0 && typed.size() > size_t(limit))
+                typed.resize(limit);
         }
         return 1;
     }
