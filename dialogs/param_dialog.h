@@ -182,6 +182,8 @@ constexpr bool wellFormed(const Dialog &d)
         }
         if ((f.rule == Rule::Skip || f.rule == Rule::Frequency) && (f.store != Store::Int || !integer))
             return false;
+        if ((f.rule == Rule::Clamp || f.rule == Rule::ZeroIsTiny) && f.store != Store::Real)
+            return false;  // they adjust the real value; an integer store would keep the parsed one
         if (f.store == Store::Group) {
             if (f.where < 0 || f.where > 4 || (groupMask & (1 << f.where)) || f.rule != Rule::Range)
                 return false;
@@ -249,12 +251,14 @@ int run(const Dialog &d, void *record, void *owner, OnFailure onFailure);
 // Result 1 for OK, 0 for cancel; 1 with the record unchanged when the dialog cannot be created.
 template <const Dialog &D> int PLUGIN_CALL callback(void *record, void *owner)
 {
+    static_assert(wellFormed(D));  // no read wider than its buffer, no group outside the mode code
     return run(D, record, owner, OnFailure::Confirm);
 }
 
 // Result as the platform's dialog call returns it: 1 for OK, 0 for cancel, -1 on failure.
 template <const Dialog &D> int PLUGIN_CALL platformResultCallback(void *record, void *owner)
 {
+    static_assert(wellFormed(D));  // no read wider than its buffer, no group outside the mode code
     return run(D, record, owner, OnFailure::PlatformResult);
 }
 

@@ -93,11 +93,20 @@ constexpr dlg::Field sameId[] = {combo(1001, 7, 0, 2), combo(1001, 25, 1, 2)};
 constexpr dlg::Field missingString[] = {combo(1001, 7, 0, 3)};
 constexpr dlg::Field overlapping[] = {combo(1001, 7, 0, 2), combo(1002, 12, 1, 2)};
 constexpr dlg::Field intFormatForReal[] = {{.id = 3139, .y = 7, .label = "W:", .where = 480, .format = "%d", .textLimit = 7}};
+constexpr dlg::Field integerField(dlg::Rule rule)
+{
+    return {.id = 3142, .y = 7, .label = "N:", .parse = dlg::Parse::Integer, .rule = rule, .hi = 9,
+            .store = dlg::Store::Int, .where = 588, .format = "%d", .textLimit = 3};
+}
+constexpr dlg::Field integerRange[] = {integerField(dlg::Rule::Range)};
+constexpr dlg::Field clampedInteger[] = {integerField(dlg::Rule::Clamp)};  // would store the unclamped value
+constexpr dlg::Field tinyInteger[] = {integerField(dlg::Rule::ZeroIsTiny)};
 constexpr dlg::Field good[] = {combo(1001, 7, 0, 2), combo(1002, 25, 1, 2), dlg::magnifyField(43)};
 constexpr dlg::Dialog with(std::span<const dlg::Field> f) { return {.templateId = 110, .width = 216, .height = 90, .fields = f, .strings = twoStrings}; }
-static_assert(dlg::wellFormed(with(good)));
+static_assert(dlg::wellFormed(with(good)) && dlg::wellFormed(with(integerRange)));
 static_assert(!dlg::wellFormed(with(groupGap)) && !dlg::wellFormed(with(sameId)) && !dlg::wellFormed(with(missingString)));
 static_assert(!dlg::wellFormed(with(overlapping)) && !dlg::wellFormed(with(intFormatForReal)));
+static_assert(!dlg::wellFormed(with(clampedInteger)) && !dlg::wellFormed(with(tinyInteger)));
 
 // ---- the portable layer over the shared dialogs ----
 
