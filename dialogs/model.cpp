@@ -1,6 +1,8 @@
 // The dialog model: parsing, the mode code and the one dialog procedure.
 #include "dialogs/param_dialog.h"
 
+#include "contract/saturate.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -28,19 +30,6 @@ int32_t getInt(const uint8_t *work, int offset)
     return v;
 }
 void putInt(uint8_t *work, int offset, int32_t v) { std::memcpy(work + offset, &v, sizeof v); }
-
-// Truncation toward zero into an int32; outside its range the nearest int32, NaN 0 (a plain
-// conversion would be undefined there).
-int32_t truncate32(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return INT32_MAX;
-    if (x <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(x);
-}
 
 const char *skipSign(const char *p, bool &negative)
 {
@@ -235,11 +224,11 @@ void unpackModeCode(double code, int32_t *groups, int count)
     static const double unit[maxGroups] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
     double found = 0.0;
     for (int j = count - 1; j > 0; --j) {
-        groups[j] = truncate32((code - found) * scale[j]);
+        groups[j] = truncateToInt32((code - found) * scale[j]);
         found += double(groups[j]) * unit[j];
     }
     if (count > 0)
-        groups[0] = truncate32(code - found);
+        groups[0] = truncateToInt32(code - found);
 }
 
 int groupCount(const Dialog &d)

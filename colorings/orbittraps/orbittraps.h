@@ -6,6 +6,7 @@
 
 #include "colorings/traps/trap_rules.h"
 #include "contract/plugin_library.h"
+#include "contract/saturate.h"
 
 #include <cstdint>
 
@@ -35,11 +36,7 @@ inline int32_t flavourGroup(int32_t value) { return value > 9 ? 0 : value; }
 
 // The end of the iteration window, maxiter - Skip, saturated to int32 so that no record contents
 // can overflow it.
-inline int32_t windowEndOf(int32_t maxiter, int32_t skip)
-{
-    const int64_t end = int64_t(maxiter) - int64_t(skip);
-    return int32_t(end > INT32_MAX ? INT32_MAX : end < INT32_MIN ? INT32_MIN : end);
-}
+inline int32_t windowEndOf(int32_t maxiter, int32_t skip) { return saturateToInt32(int64_t(maxiter) - int64_t(skip)); }
 
 // The iteration window: a hit may be recorded from iteration Skip up to, excluding, maxiter - Skip.
 inline bool inWindow(int32_t count, int32_t windowStart, int32_t windowEnd) { return windowStart <= count && count < windowEnd; }

@@ -3,9 +3,9 @@
 // that element falling to 0 at its edge; Atan and Newton_Atan colour by the direction of the
 // orbit's last step instead.
 #include "contract/plugin_library.h"
+#include "contract/saturate.h"
 #include "dialogs/clamping_dialogs.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -255,7 +255,7 @@ void PLUGIN_CALL iterateBubbles(void *record)
         r->bailOut = 1;
     if (m < work(r)->best) {
         work(r)->best = m;
-        work(r)->hitIteration = int32_t(std::min<int64_t>(int64_t(r->iteration) + 1, INT32_MAX));
+        work(r)->hitIteration = saturateToInt32(int64_t(r->iteration) + 1);
     }
 }
 
@@ -322,13 +322,7 @@ void PLUGIN_CALL finishAtan(void *record)
 // floor((zx + 1)^2 + (zy + 1)^2) as an iteration count: it separates the roots an orbit ends on.
 // Orbits that leave the int32 range (or end on NaN) get the largest count (or 0) instead of an
 // undefined conversion.
-int32_t rootBand(const ContextRecord *r)
-{
-    const double d = std::floor(square(r->zx + 1.0) + square(r->zy + 1.0));
-    if (std::isnan(d))
-        return 0;
-    return d < 2147483647.0 ? int32_t(d) : INT32_MAX;
-}
+int32_t rootBand(const ContextRecord *r) { return truncateToInt32(std::floor(square(r->zx + 1.0) + square(r->zy + 1.0))); }
 
 // The direction of the last step as a fraction of a half turn.
 double stepAngle(double dx, double dy)

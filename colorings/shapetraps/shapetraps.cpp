@@ -4,6 +4,7 @@
 // its per-pixel state in 32-bit floats and ints of the work area and has a parameter dialog.
 #include "colorings/traps/trap_rules.h"
 #include "contract/plugin_library.h"
+#include "contract/saturate.h"
 #include "descriptions.h"
 
 #include <cfloat>
@@ -20,19 +21,6 @@ using traps::writeColours;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr float hugeStart = 1.0e12f;  // 999999995904.0: start of the smallest measure so far
-
-// Truncation toward zero into an int32; outside its range the nearest int32 and NaN 0, where a
-// plain conversion would be undefined.
-int32_t truncated(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
 
 // atan2(y, x), with a fixed answer where x is too small to divide by.
 double arg(double x, double y)
@@ -854,7 +842,7 @@ void PLUGIN_CALL iterateNothing(void *) {}
 float tileFraction(float a, int32_t &whole)
 {
     const float t = std::trunc(a);
-    whole = truncated(t);
+    whole = truncateToInt32(t);
     const float f = a - t;
     return f < 0.0f ? f + 1.0f : f;
 }
