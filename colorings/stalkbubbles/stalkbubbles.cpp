@@ -259,8 +259,8 @@ void clampedSquareQuotients(ContextRecord *r, BubblesWork *w)
 {
     w->xtest = clamped(std::fabs(r->zx));
     w->ytest = clamped(std::fabs(r->zy));
-    w->xtest = w->xtest * w->xtest / w->ytest;
-    w->ytest = w->ytest * w->ytest / w->xtest;
+    w->xtest = stalks::squareQuotientTest(w->xtest, w->ytest);
+    w->ytest = stalks::squareQuotientTest(w->ytest, w->xtest);
 }
 
 void squares(ContextRecord *r, BubblesWork *w)
@@ -357,9 +357,7 @@ void roundBubble(ContextRecord *r, BubblesWork *w)
 void pointyBubbleExtension(ContextRecord *r, BubblesWork *w)
 {
     lowClampedAbsolutes(r, w);
-    w->scratch[0] = w->xtest * w->ytest;
-    w->scratch[1] = w->scratch[0];
-    w->ztmp = 2.0 * w->scratch[0];
+    w->ztmp = 2.0 * (w->xtest * w->ytest);
     w->scratch[0] = w->xtest / w->ytest + w->ztmp;
     w->scratch[1] = w->ytest / w->xtest + w->ztmp;
     if (stalks::isHit(w->scratch[0], r->width))
