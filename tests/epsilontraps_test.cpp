@@ -17,13 +17,6 @@ using entrytest::step;
 // The work-area doubles the tests look at, by record offset.
 double at(Rec &r, int offset) { return r.get<double>(offset); }
 
-::testing::AssertionResult close(double expected, double actual, double relative = 1e-13)
-{
-    if (std::fabs(expected - actual) <= relative * std::fabs(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
-}
-
 void setInputs(Rec &r, double cx, double cy, double epsilon, int maxiter)
 {
     r->cx = cx;
@@ -146,12 +139,12 @@ TEST(Epsilontraps, EachMethodWithMaxiterOne)
         Rec r;
         setInputs(r, c.cx, c.cy, c.epsilon, 1);
         runOrbit(c.entry, r, {{c.zx, c.zy}});
-        EXPECT_TRUE(close(c.ztmp, r->work.named.ztmp));
-        EXPECT_TRUE(close(c.ratioX, at(r, 296)));
-        EXPECT_TRUE(close(c.ratioY, at(r, 304)));
-        EXPECT_TRUE(close(c.valueX, r->color1));
-        EXPECT_TRUE(close(c.valueY, r->color2));
-        EXPECT_TRUE(close(reportsMean(c.entry) ? (c.valueX + c.valueY) / 2 : 0.0, r->colorMean));
+        EXPECT_TRUE(harness::closeTo(c.ztmp, r->work.named.ztmp));
+        EXPECT_TRUE(harness::closeTo(c.ratioX, at(r, 296)));
+        EXPECT_TRUE(harness::closeTo(c.ratioY, at(r, 304)));
+        EXPECT_TRUE(harness::closeTo(c.valueX, r->color1));
+        EXPECT_TRUE(harness::closeTo(c.valueY, r->color2));
+        EXPECT_TRUE(harness::closeTo(reportsMean(c.entry) ? (c.valueX + c.valueY) / 2 : 0.0, r->colorMean));
         EXPECT_TRUE(harness::sameBits(0.0, at(r, 176)));
         EXPECT_TRUE(harness::sameBits(0.0, at(r, 184)));
         EXPECT_TRUE(harness::sameBits(0.0, at(r, 272)));
@@ -169,16 +162,16 @@ TEST(Epsilontraps, EntrySixCarriesItsValues)
     harness::select(6, r);
     harness::start(6, r);
     step(6, r, 0, {0.9, 0.6});
-    EXPECT_TRUE(close(v, r->color1));
+    EXPECT_TRUE(harness::closeTo(v, r->color1));
     step(6, r, 1, {1.0, 0.0});
-    EXPECT_TRUE(close(v, r->color1));
-    EXPECT_TRUE(close(v, r->color2));
-    EXPECT_TRUE(close(v, r->color3));
-    EXPECT_TRUE(close(2 * v, at(r, 208)));
-    EXPECT_TRUE(close(2 * v, at(r, 216)));
+    EXPECT_TRUE(harness::closeTo(v, r->color1));
+    EXPECT_TRUE(harness::closeTo(v, r->color2));
+    EXPECT_TRUE(harness::closeTo(v, r->color3));
+    EXPECT_TRUE(harness::closeTo(2 * v, at(r, 208)));
+    EXPECT_TRUE(harness::closeTo(2 * v, at(r, 216)));
     step(6, r, 2, {3.0, 3.0});
     EXPECT_TRUE(harness::sameBits(-1e-20, r->color1));
-    EXPECT_TRUE(close(v, r->color3));
+    EXPECT_TRUE(harness::closeTo(v, r->color3));
 }
 
 // Equal large orbit coordinates: rounding leaves their variance slightly negative, which must
@@ -189,8 +182,8 @@ TEST(Epsilontraps, ConstantLargeOrbitHasAFiniteEstimate)
     Rec r;
     setInputs(r, 0.0, 0.0, 0.5, 3);
     runOrbit(1, r, {{zx, 0.5}, {zx, 0.5}, {zx, 0.5}});
-    EXPECT_TRUE(close(1.9680588936361902, at(r, 272)));
-    EXPECT_TRUE(close(1.9680588936361902, at(r, 280)));
+    EXPECT_TRUE(harness::closeTo(1.9680588936361902, at(r, 272)));
+    EXPECT_TRUE(harness::closeTo(1.9680588936361902, at(r, 280)));
 }
 
 TEST(Epsilontraps, NoneEntry)

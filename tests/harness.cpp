@@ -1,5 +1,6 @@
 #include "tests/harness.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +36,13 @@ template <class T, class Bits> static ::testing::AssertionResult compareBits(T e
     char buf[160];
     std::snprintf(buf, sizeof buf, "expected %.17g, got %.17g", double(expected), double(actual));
     return ::testing::AssertionFailure() << buf;
+}
+
+::testing::AssertionResult closeTo(double expected, double actual, double relative)
+{
+    if (std::isnan(expected) ? std::isnan(actual) : expected == actual || std::fabs(expected - actual) <= relative * std::fabs(expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
 }
 
 ::testing::AssertionResult sameBits(double expected, double actual) { return compareBits<double, uint64_t>(expected, actual); }

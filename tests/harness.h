@@ -34,6 +34,9 @@ PluginDialogFn slotDialog(PluginWord slot);
 // Calls the final-colour callback in the full layout's slot 592 if it is set; returns whether.
 bool finish(Rec &r);
 
+// actual within relative of expected; equal infinities and NaN against NaN also match.
+::testing::AssertionResult closeTo(double expected, double actual, double relative = 1e-13);
+
 // Exact comparison of doubles by bits, so -0.0 and NaN payloads count.
 ::testing::AssertionResult sameBits(double expected, double actual);
 ::testing::AssertionResult sameBits(float expected, float actual);

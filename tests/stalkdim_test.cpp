@@ -57,13 +57,6 @@ struct Orbit {
 };
 
 // NaN matches NaN; otherwise equal within a relative tolerance (exactly for 0 and infinities).
-::testing::AssertionResult close(double expected, double actual, double relative = 1e-13)
-{
-    if (std::isnan(expected) ? std::isnan(actual) : expected == actual || std::fabs(expected - actual) <= relative * std::fabs(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
-}
-
 TEST(Stalkdim, NamesAndDescriptions)
 {
     static const char *const names[] = {
@@ -99,18 +92,18 @@ TEST(Stalkdim, WorkedExampleWithHitsAtFiveAndSeven)
     const double sampled[] = {0, 0, 0, 0, 0, 0.5, 0.5, 1, 1, 1};
     for (int i = 0; i < 10; ++i) {
         o.step(i, {i == 5 || i == 7 ? 0.1 : 1.0, 1.0});
-        EXPECT_TRUE(close(sampled[i], o.r->color1)) << "iteration " << i;
+        EXPECT_TRUE(harness::closeTo(sampled[i], o.r->color1)) << "iteration " << i;
     }
     EXPECT_EQ(o.r->lastHitX, 7);
-    EXPECT_TRUE(close(0.1, o.r->lastHit[0]));
+    EXPECT_TRUE(harness::closeTo(0.1, o.r->lastHit[0]));
     EXPECT_EQ(o.r->lastHitY, 0);
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(close(k % 2 ? -10.0 : 10.0, o.r->extremes[k])) << "extreme " << k;
+        EXPECT_TRUE(harness::closeTo(k % 2 ? -10.0 : 10.0, o.r->extremes[k])) << "extreme " << k;
     o.finish(10);
     EXPECT_NEAR(o.r->color1, 0.3009051, 1e-7);
-    EXPECT_TRUE(close(0.30090514762532033, o.r->color1));
-    EXPECT_TRUE(close(o.r->color1, o.r->color2));
-    EXPECT_TRUE(close(o.r->color1, o.r->colorMean));
+    EXPECT_TRUE(harness::closeTo(0.30090514762532033, o.r->color1));
+    EXPECT_TRUE(harness::closeTo(o.r->color1, o.r->color2));
+    EXPECT_TRUE(harness::closeTo(o.r->color1, o.r->colorMean));
 }
 
 // No hit: the deviation is 0, 20/0 is +inf, the exponent -inf and the dimension 0.
@@ -153,11 +146,11 @@ TEST(Stalkdim, RulesAreEvaluatedWithoutGuards)
         SCOPED_TRACE("entry " + std::to_string(c.entry) + " z " + std::to_string(c.zx) + " " + std::to_string(c.zy));
         Orbit o(c.entry, 0.3, 1.0, c.cx, c.cy);
         o.step(2, {c.zx, c.zy});
-        EXPECT_TRUE(close(c.xtest, o.r->xtest));
-        EXPECT_TRUE(close(c.ytest, o.r->ytest));
-        EXPECT_TRUE(close(c.ztmp, o.r->ztmp));
-        EXPECT_TRUE(close(c.xacc, o.r->color1));
-        EXPECT_TRUE(close(c.yacc, o.r->color2));
+        EXPECT_TRUE(harness::closeTo(c.xtest, o.r->xtest));
+        EXPECT_TRUE(harness::closeTo(c.ytest, o.r->ytest));
+        EXPECT_TRUE(harness::closeTo(c.ztmp, o.r->ztmp));
+        EXPECT_TRUE(harness::closeTo(c.xacc, o.r->color1));
+        EXPECT_TRUE(harness::closeTo(c.yacc, o.r->color2));
         EXPECT_EQ(o.r->lastHitX, c.xacc != 0 ? 2 : 0);
         EXPECT_EQ(o.r->lastHitY, c.yacc != 0 ? 2 : 0);
     }
@@ -199,9 +192,9 @@ TEST(Stalkdim, UpdatesOfTheStalksEntries)
         o.step(1, c.z);
         EXPECT_TRUE(harness::sameBits(0.0, o.r->color1)) << "iterations 0 and 1 are skipped";
         o.step(2, c.z);
-        EXPECT_TRUE(close(c.first, o.r->color1, 1e-12));
+        EXPECT_TRUE(harness::closeTo(c.first, o.r->color1, 1e-12));
         o.step(3, c.z);
-        EXPECT_TRUE(close(c.second, o.r->color1, 1e-12));
+        EXPECT_TRUE(harness::closeTo(c.second, o.r->color1, 1e-12));
         EXPECT_TRUE(harness::sameBits(0.0, o.r->color2));
         EXPECT_EQ(o.r->lastHitY, 0);
     }
@@ -228,10 +221,10 @@ TEST(Stalkdim, ShortOrbitsGiveZeroStatistics)
             o.r->zx = 1.0;
             o.r->zy = 2.0;
             o.finish(count);
-            EXPECT_TRUE(close(c.xacc, o.r->color1));
-            EXPECT_TRUE(close(c.yacc, o.r->color2));
+            EXPECT_TRUE(harness::closeTo(c.xacc, o.r->color1));
+            EXPECT_TRUE(harness::closeTo(c.yacc, o.r->color2));
             if (c.entry >= 9) {
-                EXPECT_TRUE(close((c.xacc + c.yacc) / 2, o.r->colorMean));
+                EXPECT_TRUE(harness::closeTo((c.xacc + c.yacc) / 2, o.r->colorMean));
                 EXPECT_EQ(o.r->lastHitX, count);
                 EXPECT_EQ(o.r->lastHitY, count);
             }
@@ -254,9 +247,9 @@ TEST(Stalkdim, DimensionEntriesSampleTheOrbit)
         SCOPED_TRACE("entry " + std::to_string(c.entry));
         Orbit o(c.entry, 0.3, 2.0);
         o.run(orbit);
-        EXPECT_TRUE(close(c.xacc, o.r->color1, 1e-12));
-        EXPECT_TRUE(close(c.yacc, o.r->color2, 1e-12));
-        EXPECT_TRUE(close((c.xacc + c.yacc) / 2, o.r->colorMean, 1e-12));
+        EXPECT_TRUE(harness::closeTo(c.xacc, o.r->color1, 1e-12));
+        EXPECT_TRUE(harness::closeTo(c.yacc, o.r->color2, 1e-12));
+        EXPECT_TRUE(harness::closeTo((c.xacc + c.yacc) / 2, o.r->colorMean, 1e-12));
         const double extremes[] = {5, 1, 1, -0.5};
         for (int k = 0; k < 4; ++k)
             EXPECT_TRUE(harness::sameBits(extremes[k], o.r->extremes[k])) << "extreme " << k;
@@ -290,7 +283,7 @@ TEST(Stalkdim, EntryTwelveAtALargeArgument)
         Orbit o(12, 0.3, 1.0);
         o.run({{0.5, 0.3}, {0.7, 0.2}, {0.9, 0.4}, {c.lastZx, 0.6}});
         const double dFDy_0 = 1.7176792457637582;
-        EXPECT_TRUE(close(std::sin(0.6 * 0.6 * 10.0) * dFDy_0, o.r->color2, 1e-12));
+        EXPECT_TRUE(harness::closeTo(std::sin(0.6 * 0.6 * 10.0) * dFDy_0, o.r->color2, 1e-12));
         if (c.zero) {
             EXPECT_TRUE(harness::sameBits(0.0, o.r->color1));
         } else {
