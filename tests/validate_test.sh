@@ -22,7 +22,8 @@ expect_fault "$badslot" "entry 0: select writes: byte 580, outside the slots a c
 expect_fault "$leaky" "entry 0: memory: "
 expect_fault "$remembers" "entry 0: independence: result at offset 520 depends on what the record held before start"
 expect_fault "$counts" "entry 0: two instances on two threads: results differ from one sequential run"
-expect_fault "$thirdexport" "exports: [Info Total thirdExport], expected exactly [Info Total]"
+# Under AddressSanitizer the list also holds its own __odr_asan symbols.
+expect_fault "$thirdexport" "thirdExport], expected exactly [Info Total]"
 expect_fault "$foreignname" "entry 0: entry fields: name points outside the library"
 expect_fault "$rewritesinfo" "Info: the entry table changed while its entries were called"
 
