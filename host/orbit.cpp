@@ -92,13 +92,14 @@ void OrbitDriver::begin(const OrbitInput &in)
     // work area, and one coloring start reads the formula's zn.
     formulaEntry_.start(record.bytes);
     coloringEntry_.start(record.bytes);
-    formulaStep_ = formulaEntry_.iterate;
-    coloringStep_ = coloringEntry_.iterate;
     static const int32_t noBailOut = 0;
-    iterationField_ = record.bytes + layout_->iteration;
-    bailOutField_ = layout_->bailOut >= 0 ? record.bytes + layout_->bailOut : reinterpret_cast<const uint8_t *>(&noBailOut);
-    maxiter_ = params.maxiter;
-    bailout_ = params.bailout;
+    step_ = {formulaEntry_.iterate,
+             coloringEntry_.iterate,
+             record.bytes,
+             record.bytes + layout_->iteration,
+             layout_->bailOut >= 0 ? record.bytes + layout_->bailOut : reinterpret_cast<const uint8_t *>(&noBailOut),
+             params.maxiter,
+             params.bailout};
     count_ = 0;
     escaped_ = false;
 }
@@ -106,33 +107,15 @@ void OrbitDriver::begin(const OrbitInput &in)
 OrbitResult OrbitDriver::run(const OrbitInput &in)
 {
     begin(in);
-    if (!canStep())
-        return finish();
-    const PluginEntryFn formulaStep = formulaStep_, coloringStep = coloringStep_;
-    uint8_t *const rec = record.bytes;
-    uint8_t *const iterationField = iterationField_;
-    const uint8_t *const bailOutField = bailOutField_;
-    const int32_t maxiter = maxiter_;
-    const double bailout = bailout_;
-    int32_t count = 0;
-    for (;;) {
-        formulaStep(rec);
-        std::memcpy(iterationField, &count, sizeof count);
-        coloringStep(rec);
-        ++count;
-        double x, y;
-        std::memcpy(&x, rec, sizeof x);
-        std::memcpy(&y, rec + 8, sizeof y);
-        if (x * x + y * y > bailout) {
-            escaped_ = true;
-            break;
+    if (canStep()) {
+        const OrbitStep local = step_;
+        int32_t count = 0;
+        bool escaped = false;
+        while (local.advance(count, escaped)) {
         }
-        int32_t bailOut;
-        std::memcpy(&bailOut, bailOutField, sizeof bailOut);
-        if (bailOut != 0 || count >= maxiter)
-            break;
+        count_ = count;
+        escaped_ = escaped;
     }
-    count_ = count;
     return finish();
 }
 

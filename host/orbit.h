@@ -75,24 +75,10 @@ public:
     // The same in three pieces, so a thread can advance several orbits in turn.
     void begin(const OrbitInput &in);
     // False when the iteration limit allows no iteration at all.
-    bool canStep() const { return maxiter_ > 0; }
+    bool canStep() const { return step_.maxiter > 0; }
     // One iteration; false once the orbit has ended (escape, bail-out flag, iteration limit).
     // Called only while canStep() and every earlier step returned true.
-    bool step()
-    {
-        formulaStep_(record.bytes);
-        std::memcpy(iterationField_, &count_, sizeof count_);
-        coloringStep_(record.bytes);
-        ++count_;
-        const double x = record.get<double>(0), y = record.get<double>(8);
-        if (x * x + y * y > bailout_) {
-            escaped_ = true;
-            return false;
-        }
-        int32_t bailOut;
-        std::memcpy(&bailOut, bailOutField_, sizeof bailOut);
-        return bailOut == 0 && count_ < maxiter_;
-    }
+    bool step() { return step_.advance(count_, escaped_); }
     OrbitResult finish();
     // Calls the release callback if the coloring registered one.
     void release();
@@ -113,13 +99,39 @@ private:
     PluginEntryFn release_ = nullptr;
     PluginDialogFn dialog_ = nullptr;
 
-    // The orbit in progress, copied at begin so that step reads no indirections.
-    PluginEntryFn formulaStep_ = nullptr;
-    PluginEntryFn coloringStep_ = nullptr;
-    uint8_t *iterationField_ = nullptr;
-    const uint8_t *bailOutField_ = nullptr;  // a zero word for a layout without the flag
-    int32_t count_ = 0, maxiter_ = 0;
-    double bailout_ = 0.0;
+    // What one iteration needs, fixed at begin so that a step reads no indirections; run keeps
+    // a copy in locals, which stay in registers across the calls.
+    struct OrbitStep {
+        PluginEntryFn formula = nullptr;
+        PluginEntryFn coloring = nullptr;
+        uint8_t *record = nullptr;
+        uint8_t *iterationField = nullptr;
+        const uint8_t *bailOutField = nullptr;  // a zero word for a layout without the flag
+        int32_t maxiter = 0;
+        double bailout = 0.0;
+
+        bool advance(int32_t &count, bool &escaped) const
+        {
+            formula(record);
+            std::memcpy(iterationField, &count, sizeof count);
+            coloring(record);
+            ++count;
+            double x, y;
+            std::memcpy(&x, record, sizeof x);
+            std::memcpy(&y, record + 8, sizeof y);
+            if (x * x + y * y > bailout) {
+                escaped = true;
+                return false;
+            }
+            int32_t bailOut;
+            std::memcpy(&bailOut, bailOutField, sizeof bailOut);
+            if (bailOut != 0)
+                return false;
+            return count < maxiter;
+        }
+    };
+    OrbitStep step_;
+    int32_t count_ = 0;
     bool escaped_ = false;
 };
 
