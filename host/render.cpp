@@ -78,15 +78,14 @@ struct LaneSet {
             lanes[k]->begin(pixelInput(view, pixel[k] % view.width, pixel[k] / view.width));
             if (lanes[k]->canStep())
                 return true;
-            store(k);
+            store(pixel[k], lanes[k]->finish());
         }
         return false;
     }
 
-    void store(int k)
+    void store(int at, const OrbitResult &r)
     {
-        const OrbitResult r = lanes[k]->finish();
-        results[size_t(pixel[k])] = r;
+        results[size_t(at)] = r;
         progress.iterations += uint64_t(r.iterations);
         progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
@@ -96,27 +95,23 @@ struct LaneSet {
     {
         if (!busy[k] || lanes[k]->step())
             return;
-        store(k);
+        store(pixel[k], lanes[k]->finish());
         if (!(busy[k] = begin(k)))
             --active;
     }
 };
 
-// K lanes advanced in turn. The lanes are unrolled so that every lane calls its own libraries
-// from call sites of its own: each indirect call then always goes to the same target and is
-// predicted, where one shared call site rotating over K targets would not be.
 // One lane: each orbit runs whole, its state in registers.
 void runSingleLane(LaneSet &set)
 {
     int pixel;
-    while (set.cursor.next(pixel)) {
-        const OrbitResult r = set.lanes[0]->run(pixelInput(set.view, pixel % set.view.width, pixel / set.view.width));
-        set.results[size_t(pixel)] = r;
-        set.progress.iterations += uint64_t(r.iterations);
-        set.progress.pixels.store(set.progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
+    while (set.cursor.next(pixel))
+        set.store(pixel, set.lanes[0]->run(pixelInput(set.view, pixel % set.view.width, pixel / set.view.width)));
 }
 
+// K lanes advanced in turn. The lanes are unrolled so that every lane calls its own libraries
+// from call sites of its own: each indirect call then always goes to the same target and is
+// predicted, where one shared call site rotating over K targets would not be.
 template <int K> void runLanes(LaneSet &set)
 {
     for (int k = 0; k < K; ++k)
