@@ -70,7 +70,7 @@ void readDialogParams(const Record &record, OrbitParams &p, const RecordLayout &
     getIf(l.intParam, p.intParam);
 }
 
-void OrbitDriver::writeInputs(const OrbitInput &in)
+void writeInputs(Record &record, const OrbitInput &in, const OrbitParams &params, const RecordLayout &layout)
 {
     record.put(offsetof(ContextRecord, zx), in.zx);
     record.put(offsetof(ContextRecord, zy), in.zy);
@@ -82,12 +82,12 @@ void OrbitDriver::writeInputs(const OrbitInput &in)
     // coloring that reads it never sees the previous pixel.
     record.put(offsetof(ContextRecord, zn1), in.zx);
     record.put(offsetof(ContextRecord, zn2), in.zy);
-    writeParams(record, params, *layout_);
+    writeParams(record, params, layout);
 }
 
 void OrbitDriver::begin(const OrbitInput &in)
 {
-    writeInputs(in);
+    writeInputs(record, in, params, *layout_);
     // The formula start runs first: newtonforms reads juliaFlag, which lies in the coloring's
     // work area, and one coloring start reads the formula's zn.
     formulaEntry_.start(record.bytes);

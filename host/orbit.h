@@ -56,6 +56,9 @@ struct OrbitInput {
     double px, py;  // the pixel's position in the plane
 };
 
+// Everything the host writes before one orbit: the inputs of in and every parameter of params.
+void writeInputs(Record &record, const OrbitInput &in, const OrbitParams &params, const RecordLayout &layout);
+
 struct OrbitResult {
     int iterations;
     bool escaped;
@@ -89,8 +92,6 @@ public:
     PluginDialogFn dialog() const { return dialog_; }
 
 private:
-    void writeInputs(const OrbitInput &in);
-
     const Library &coloring_;
     const InfoEntry &formulaEntry_;
     const InfoEntry &coloringEntry_;

@@ -284,18 +284,10 @@ public:
         std::memcpy(host.bytes, r.bytes(), PLUGIN_RECORD_SIZE);
         OrbitParams p;
         p.maxiter = maxiter;
-        writeParams(host, p, l);
+        fhost::writeInputs(host, {0.0, 0.0, x, y, x, y}, p, l);
         for (int off = 0; off < PLUGIN_RECORD_SIZE; ++off)
             if (!kept(l, off, 1))
                 r.bytes()[off] = host.bytes[off];
-        r.put(0, 0.0);
-        r.put(8, 0.0);
-        r.put(16, x);
-        r.put(24, y);
-        r.put(48, 0.0);
-        r.put(56, 0.0);
-        r.put(64, x);
-        r.put(72, y);
     }
 
     // start, the iterations, the final-colour and release callbacks. A formula moves z itself;
