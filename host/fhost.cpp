@@ -2,6 +2,7 @@
 // coloring through the plug-in contract.
 #include "host/colour.h"
 #include "host/dialog_cli.h"
+#include "host/files.h"
 #include "host/loader.h"
 #include "host/orbit.h"
 #include "host/png_writer.h"

@@ -1,9 +1,8 @@
 #include "host/png_writer.h"
 
-#include <cerrno>
+#include "host/files.h"
+
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
 #if defined(FHOST_USE_STB)
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -54,24 +53,7 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
 
 bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error)
 {
-    const std::string temp = path + ".partial";
-    std::FILE *f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        return false;
-    }
-    bool ok = encode(f, width, height, rgb);
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        error = path + ": writing the image failed";
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb); }, "writing the image failed", error);
 }
 
 }  // namespace fhost

@@ -8,8 +8,8 @@
 
 namespace fhost {
 
-// Writes 8-bit RGB pixels, rows top to bottom, to path: first into a temporary file beside it,
-// then renamed over it. On failure returns false with a one-line error and leaves no file.
+// Writes 8-bit RGB pixels, rows top to bottom, to path, whole or not at all (writeFileAtomically).
+// On failure returns false with a one-line error.
 bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error);
 
 }  // namespace fhost

@@ -1,10 +1,10 @@
 #include "host/scene.h"
 
+#include "host/files.h"
 #include "host/json.h"
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -205,25 +205,6 @@ bool readScene(const std::string &path, Scene &scene, std::string &error)
     if (!sceneFromJson(text.str(), scene, error)) {
         error = path + ": " + error;
         return false;
-    }
-    return true;
-}
-
-bool writeTextFile(const std::string &path, const std::string &text, std::string &error)
-{
-    const std::string temp = path + ".partial";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (out)
-            std::filesystem::rename(temp, path, ec);
-        if (!out || ec) {
-            std::filesystem::remove(temp, ec);
-            error = path + ": cannot be written";
-            return false;
-        }
     }
     return true;
 }

@@ -26,10 +26,7 @@ std::string sceneToJson(const Scene &scene);
 bool sceneFromJson(const std::string &document, Scene &scene, std::string &error);
 
 bool readScene(const std::string &path, Scene &scene, std::string &error);
-// Writes text to a temporary file beside path, then renames it into place; nothing is left on
-// failure.
-bool writeTextFile(const std::string &path, const std::string &text, std::string &error);
-// Written like writeTextFile.
+// Written whole or not at all (writeTextFile).
 bool writeScene(const std::string &path, const Scene &scene, std::string &error);
 
 }  // namespace fhost
