@@ -180,6 +180,27 @@ void parseOptions(const std::vector<Option> &options, int argc, char **argv, int
     }
 }
 
+// The options several commands share, each with its own help text.
+Option sizeOption(const char *help, int maxSide, View &view)
+{
+    return {"--size", "WxH", help, [&view, maxSide](const std::string &v) {
+                std::string w, h;
+                splitPair("--size", v, 'x', w, h);
+                view.width = int(parseInt("--size", w, 1, maxSide));
+                view.height = int(parseInt("--size", h, 1, maxSide));
+            }};
+}
+
+Option maxiterOption(const char *help, int &maxiter)
+{
+    return {"--maxiter", "N", help, [&maxiter](const std::string &v) { maxiter = int(parseInt("--maxiter", v, 1, 100000000)); }};
+}
+
+Option threadsOption(int &threads)
+{
+    return {"--threads", "N", "rendering threads (every core)", [&threads](const std::string &v) { threads = int(parseInt("--threads", v, 1, 1024)); }};
+}
+
 void printOptions(const std::vector<Option> &options)
 {
     for (const Option &o : options)
@@ -233,7 +254,7 @@ int commandDialog(int argc, char **argv, const std::string &pluginDir)
 {
     OrbitParams params;
     const std::vector<Option> options = {
-        {"--maxiter", "N", "iteration limit the dialog sees, the bound of Skip (200)", [&](const std::string &v) { params.maxiter = int(parseInt("--maxiter", v, 1, 100000000)); }},
+        maxiterOption("iteration limit the dialog sees, the bound of Skip (200)", params.maxiter),
     };
     if (argc < 3 || argv[2][0] == '-')
         fail("dialog needs a coloring entry: fhost dialog LIB:ENTRY");
@@ -319,12 +340,7 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
         {"--scene", "FILE", "start from a saved scene; later options change it", [&](const std::string &v) { sceneIn = v; }},
         {"--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { sceneOut = v; }},
         {"--set", "LABEL=TEXT", "a coloring parameter typed into its dialog, the others at the dialog's defaults (repeatable)", [&](const std::string &v) { scene.settings.push_back(v); }},
-        {"--size", "WxH", "image size in pixels (640x480)", [&](const std::string &v) {
-             std::string w, h;
-             splitPair("--size", v, 'x', w, h);
-             view.width = int(parseInt("--size", w, 1, 16384));
-             view.height = int(parseInt("--size", h, 1, 16384));
-         }},
+        sizeOption("image size in pixels (640x480)", 16384, view),
         {"--center", "X,Y", "centre of the view (-0.5,0)", [&](const std::string &v) { parseRealPair("--center", v, view.centerX, view.centerY); }},
         {"--view-width", "W", "width of the view in the plane (3)", [&](const std::string &v) {
              view.viewWidth = parseReal("--view-width", v);
@@ -335,7 +351,7 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
              view.julia = true;
              parseRealPair("--julia", v, view.juliaX, view.juliaY);
          }},
-        {"--maxiter", "N", "iteration limit (200)", [&](const std::string &v) { params.maxiter = int(parseInt("--maxiter", v, 1, 100000000)); }},
+        maxiterOption("iteration limit (200)", params.maxiter),
         {"--bailout", "B", "escape when |z|^2 exceeds B (4)", [&](const std::string &v) { params.bailout = parseReal("--bailout", v); }},
         {"--width", "W", "first real parameter: stalk or trap width, epsilon (0.05)", [&](const std::string &v) { params.width = parseReal("--width", v); }},
         {"--magnify", "M", "magnify parameter (1)", [&](const std::string &v) { params.magnify = parseReal("--magnify", v); }},
@@ -358,7 +374,7 @@ int commandRender(int argc, char **argv, const std::string &pluginDir)
          }},
         {"--density", "D", "palette cycles per unit of the value; 0 stretches the image's range (0)", [&](const std::string &v) { scene.density = parseReal("--density", v); }},
         {"--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); }},
-        {"--threads", "N", "rendering threads (every core)", [&](const std::string &v) { run.threads = int(parseInt("--threads", v, 1, 1024)); }},
+        threadsOption(run.threads),
         {"--lanes", "K", "orbits each thread advances in turn (1)", [&](const std::string &v) { run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); }},
         {"--stats", nullptr, "print pixels, iterations, time and speed", [&](const std::string &) { run.stats = true; }},
         {"--quiet", nullptr, "no progress bar", [&](const std::string &) { run.quiet = true; }},
@@ -419,14 +435,9 @@ int commandGallery(int argc, char **argv, const std::string &pluginDir)
     const std::vector<Option> options = {
         {"-o", "DIR", "folder for index.html and the images (required)", [&](const std::string &v) { folder = v; }},
         {"--partner", "LIB:ENTRY", "the entry each one is rendered with (stalkset:1 or newtonforms:0)", [&](const std::string &v) { partner = v; }},
-        {"--size", "WxH", "thumbnail size (200x150)", [&](const std::string &v) {
-             std::string w, h;
-             splitPair("--size", v, 'x', w, h);
-             base.view.width = int(parseInt("--size", w, 1, 4096));
-             base.view.height = int(parseInt("--size", h, 1, 4096));
-         }},
-        {"--maxiter", "N", "iteration limit (100)", [&](const std::string &v) { base.params.maxiter = int(parseInt("--maxiter", v, 1, 100000000)); }},
-        {"--threads", "N", "rendering threads (every core)", [&](const std::string &v) { run.threads = int(parseInt("--threads", v, 1, 1024)); }},
+        sizeOption("thumbnail size (200x150)", 4096, base.view),
+        maxiterOption("iteration limit (100)", base.params.maxiter),
+        threadsOption(run.threads),
     };
     if (argc >= 3 && std::string(argv[2]) == "--help") {
         std::printf("fhost gallery LIB -o DIR [options]\n");
