@@ -136,57 +136,54 @@ private:
         return fail("unterminated string");
     }
 
-    bool array(Json &out, int depth)
+    bool at(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
+
+    // The comma-separated elements of an array or an object, from its opening bracket to close.
+    template <class Element> bool sequence(char close, const char *expected, Element element)
     {
-        out.kind = Json::Kind::array;
         ++pos_;
         skip();
-        if (pos_ < s_.size() && s_[pos_] == ']')
+        if (at(close))
             return ++pos_, true;
         for (;;) {
-            out.items.emplace_back();
-            if (!value(out.items.back(), depth + 1))
+            if (!element())
                 return false;
             skip();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
+            if (at(',')) {
                 ++pos_;
                 continue;
             }
-            if (pos_ < s_.size() && s_[pos_] == ']')
+            if (at(close))
                 return ++pos_, true;
-            return fail("expected ',' or ']' in an array");
+            return fail(expected);
         }
+    }
+
+    bool array(Json &out, int depth)
+    {
+        out.kind = Json::Kind::array;
+        return sequence(']', "expected ',' or ']' in an array", [&] {
+            out.items.emplace_back();
+            return value(out.items.back(), depth + 1);
+        });
     }
 
     bool object(Json &out, int depth)
     {
         out.kind = Json::Kind::object;
-        ++pos_;
-        skip();
-        if (pos_ < s_.size() && s_[pos_] == '}')
-            return ++pos_, true;
-        for (;;) {
+        return sequence('}', "expected ',' or '}' in an object", [&] {
             skip();
             std::string key;
-            if (pos_ >= s_.size() || s_[pos_] != '"' || !string(key))
+            if (!at('"') || !string(key))
                 return fail("expected a quoted key");
             skip();
-            if (pos_ >= s_.size() || s_[pos_] != ':')
+            if (!at(':'))
                 return fail("expected ':' after a key");
             ++pos_;
             out.keys.push_back(key);
             out.items.emplace_back();
-            if (!value(out.items.back(), depth + 1))
-                return false;
-            skip();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (pos_ < s_.size() && s_[pos_] == '}')
-                return ++pos_, true;
-            return fail("expected ',' or '}' in an object");
-        }
+            return value(out.items.back(), depth + 1);
+        });
     }
 
     const std::string &s_;
