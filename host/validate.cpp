@@ -324,13 +324,6 @@ private:
     std::FILE *out_;
 };
 
-std::string decimal(size_t v)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%zu", v);
-    return b;
-}
-
 void checkExports(Checker &c, const std::string &path)
 {
     std::vector<std::string> names;
@@ -391,7 +384,7 @@ void checkSelects(Checker &c, const Library &lib)
     for (int i = 0; i < lib.total(); ++i)
         for (int b : changed[size_t(i)])
             if (!allowed(b)) {
-                c.problem(i, "select writes", "byte " + decimal(size_t(b)) + ", outside the slots a " +
+                c.problem(i, "select writes", "byte " + std::to_string(b) + ", outside the slots a " +
                                                    (c.coloring ? "coloring" : "formula") + " select may write");
                 break;
             }
@@ -476,7 +469,7 @@ void checkIndependence(Checker &c, const Library &lib)
             if (value(1) == fill1 && value(2) == fill2)
                 continue;  // never written by this entry
             if (value(0) != value(1) || value(1) != value(2))
-                c.problem(i, "independence", "result at offset " + decimal(size_t(outputs[k])) + " depends on what the record held before start");
+                c.problem(i, "independence", "result at offset " + std::to_string(outputs[k]) + " depends on what the record held before start");
         }
     }
 }
@@ -539,7 +532,7 @@ void checkLeaks(Checker &c, const Library &lib)
         }
         const size_t after = heapInUse();
         if (after > before + allowance)
-            c.problem(i, "memory", decimal(after - before) + " bytes still allocated after " + decimal(cycles) + " select/start/release cycles");
+            c.problem(i, "memory", std::to_string(after - before) + " bytes still allocated after " + std::to_string(cycles) + " select/start/release cycles");
     }
 }
 
