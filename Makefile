@@ -9,7 +9,9 @@ WINE_ENV     = WINEDEBUG=-all WINEPREFIX=$(abspath $(BUILD_WIN32))/wineprefix WI
 
 .PHONY: all run test win32 test-win32 test-sanitize fuzz parity deps bench clean
 
+# The packages the native build and its tests need are installed first where missing.
 all:
+	@sh cmake/deps.sh native
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
@@ -22,7 +24,7 @@ test: all
 	ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
 
 win32:
-	@command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "make win32: i686-w64-mingw32-g++-posix not found (run make deps)"; exit 1; }
+	@sh cmake/deps.sh
 	cmake -S . -B $(BUILD_WIN32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD_WIN32) -j$(JOBS)
 

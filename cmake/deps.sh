@@ -1,14 +1,22 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when any is missing.
+# deps.sh native: what the native build, `make run` and `make test` need; deps.sh (or all): also
+# the win32 cross toolchain, Wine, the browser and the fuzzing compiler.
 set -e
+native="g++ cmake make libpng-dev googletest libstb-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev"
+extra="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth chromium clang libclang-rt-14-dev"
+case "${1:-all}" in
+  native) wanted="$native" ;;
+  all) wanted="$native $extra" ;;
+  *) echo "deps.sh: unknown group '$1' (native or all)" >&2; exit 2 ;;
+esac
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for p in g++ cmake make libpng-dev googletest libstb-dev libbenchmark-dev \
-         g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth chromium \
-         clang libclang-rt-14-dev; do
+for p in $wanted; do
   have "$p" || need="$need $p"
 done
 [ -z "$need" ] && exit 0
+echo "deps.sh: installing$need"
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 case "$need" in *:i386*) dpkg --print-foreign-architectures | grep -q i386 || $SUDO dpkg --add-architecture i386 ;; esac
 $SUDO apt-get update
