@@ -2,8 +2,8 @@
 // maxiter 1000, escape at |z|^2 > 4. An inline loop of the same arithmetic compiled here is
 // the yardstick; the plug-in renders are reported as ratios to it at equal threads.
 // Usage: anchor_bench PLUGIN_DIR
-#include "host/loader.h"
-#include "host/render.h"
+#include "host/engine/loader.h"
+#include "host/engine/render.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,9 +2,9 @@
 // Formula entries step from the same moderate z every call (the four-component ones in each
 // algebra); coloring entries see a moderate orbit point with the iteration index running.
 // Usage: iterate_bench [PLUGIN_DIR] [benchmark flags]
-#include "host/layout.h"
-#include "host/loader.h"
-#include "host/orbit.h"
+#include "host/engine/layout.h"
+#include "host/engine/loader.h"
+#include "host/engine/orbit.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

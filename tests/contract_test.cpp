@@ -1,6 +1,6 @@
 // The contract every built library keeps: Total, the entry texts, and what select writes.
 // Arguments: the paths of all built plug-ins.
-#include "host/loader.h"
+#include "host/engine/loader.h"
 
 #include <cstring>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #ifndef TESTS_ENTRY_TESTING_H
 #define TESTS_ENTRY_TESTING_H
 
-#include "host/dialog_cli.h"
+#include "host/dialog/terminal.h"
 #include "tests/harness.h"
 
 #include <functional>

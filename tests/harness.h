@@ -4,8 +4,8 @@
 #define TESTS_HARNESS_H
 
 #include "contract/plugin_contract.h"
-#include "host/loader.h"
-#include "host/orbit.h"
+#include "host/engine/loader.h"
+#include "host/engine/orbit.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

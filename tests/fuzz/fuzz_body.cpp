@@ -25,7 +25,7 @@
 // slots between select and release, or writing the record during an orbit except z.
 #include "tests/fuzz/fuzz_body.h"
 
-#include "host/layout.h"
+#include "host/engine/layout.h"
 
 #include <algorithm>
 #include <cfloat>

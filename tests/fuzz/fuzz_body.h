@@ -3,7 +3,7 @@
 #ifndef FUZZ_BODY_H
 #define FUZZ_BODY_H
 
-#include "host/loader.h"
+#include "host/engine/loader.h"
 
 #include <cstddef>
 #include <cstdint>

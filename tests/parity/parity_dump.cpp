@@ -5,9 +5,9 @@
 // a coloring entry runs with newtonforms entry 0 (variant 0). The partner is taken from the
 // folder of the library.
 //   parity_dump OUT LIB...
-#include "host/layout.h"
-#include "host/orbit.h"
-#include "host/render.h"
+#include "host/engine/layout.h"
+#include "host/engine/orbit.h"
+#include "host/engine/render.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,16 +1,30 @@
-#include "host/scene.h"
+#include "host/scene/scene.h"
 
-#include "host/files.h"
-#include "host/json.h"
+#include "host/util/files.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 namespace fhost {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The parser's reason without its exception tag: "[json.exception.parse_error.101] parse error ..."
+std::string jsonReason(const std::exception &e)
+{
+    const std::string what = e.what();
+    const size_t tag = what.find("] ");
+    return tag == std::string::npos ? what : what.substr(tag + 2);
+}
 
 enum class Kind { text, real, integer, realPair, intPair, optionalRealPair, textList };
 
@@ -52,89 +66,89 @@ const Field fields[] = {
 
 #undef AT
 
-std::string real(double v)
+// An integral value is written as an integer, so that 10000 reads as 10000 rather than 10000.0;
+// any other value in the shortest form that reads back to the same double.
+Json real(double v)
 {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-// Built by appending: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string temporaries.
-std::string pairText(const std::string &a, const std::string &b)
-{
-    std::string out = "[";
-    out.append(a).append(", ").append(b).append("]");
-    return out;
+    if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0 && !(v == 0.0 && std::signbit(v)))
+        return Json(int64_t(v));
+    return Json(v);
 }
 
 bool readReal(const Json &j, double &out)
 {
-    if (j.kind != Json::Kind::number || !std::isfinite(j.number))
+    if (!j.is_number())
         return false;
-    out = j.number;
-    return true;
+    out = j.get<double>();
+    return std::isfinite(out);
 }
 
 bool readInt(const Json &j, int &out)
 {
-    if (j.kind != Json::Kind::number || j.number != std::floor(j.number) || std::fabs(j.number) > 2147483647.0)
+    if (!j.is_number_integer() || j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX)
         return false;
-    out = int(j.number);
+    out = int(j.get<int64_t>());
     return true;
+}
+
+bool readPair(const Json &j, bool (*read)(const Json &, double &), void *a, void *b)
+{
+    return j.is_array() && j.size() == 2 && read(j[0], *static_cast<double *>(a)) && read(j[1], *static_cast<double *>(b));
+}
+
+bool readIntPair(const Json &j, void *a, void *b)
+{
+    return j.is_array() && j.size() == 2 && readInt(j[0], *static_cast<int *>(a)) && readInt(j[1], *static_cast<int *>(b));
 }
 
 bool readField(const Field &f, const Json &j, Scene &s)
 {
     void *a = f.first(s);
     void *b = f.second ? f.second(s) : nullptr;
-    const bool pair = j.kind == Json::Kind::array && j.items.size() == 2;
     switch (f.kind) {
     case Kind::text:
-        if (j.kind != Json::Kind::string)
+        if (!j.is_string())
             return false;
-        *static_cast<std::string *>(a) = j.text;
+        *static_cast<std::string *>(a) = j.get<std::string>();
         return true;
     case Kind::real: return readReal(j, *static_cast<double *>(a));
     case Kind::integer: return readInt(j, *static_cast<int *>(a));
-    case Kind::realPair: return pair && readReal(j.items[0], *static_cast<double *>(a)) && readReal(j.items[1], *static_cast<double *>(b));
-    case Kind::intPair: return pair && readInt(j.items[0], *static_cast<int *>(a)) && readInt(j.items[1], *static_cast<int *>(b));
+    case Kind::realPair: return readPair(j, readReal, a, b);
+    case Kind::intPair: return readIntPair(j, a, b);
     case Kind::optionalRealPair:
-        s.view.julia = j.kind != Json::Kind::null;
-        return !s.view.julia || (pair && readReal(j.items[0], *static_cast<double *>(a)) && readReal(j.items[1], *static_cast<double *>(b)));
-    case Kind::textList:
-        if (j.kind != Json::Kind::array)
+        s.view.julia = !j.is_null();
+        return !s.view.julia || readPair(j, readReal, a, b);
+    case Kind::textList: {
+        auto &list = *static_cast<std::vector<std::string> *>(a);
+        list.clear();
+        if (!j.is_array())
             return false;
-        static_cast<std::vector<std::string> *>(a)->clear();
-        for (const Json &item : j.items) {
-            if (item.kind != Json::Kind::string)
+        for (const Json &item : j) {
+            if (!item.is_string())
                 return false;
-            static_cast<std::vector<std::string> *>(a)->push_back(item.text);
+            list.push_back(item.get<std::string>());
         }
         return true;
+    }
     }
     return false;
 }
 
-std::string writeField(const Field &f, Scene &s)
+Json writeField(const Field &f, Scene &s)
 {
     void *a = f.first(s);
     void *b = f.second ? f.second(s) : nullptr;
     switch (f.kind) {
-    case Kind::text: return jsonQuote(*static_cast<std::string *>(a));
+    case Kind::text: return *static_cast<std::string *>(a);
     case Kind::real: return real(*static_cast<double *>(a));
-    case Kind::integer: return std::to_string(*static_cast<int *>(a));
-    case Kind::realPair: return pairText(real(*static_cast<double *>(a)), real(*static_cast<double *>(b)));
-    case Kind::intPair: return pairText(std::to_string(*static_cast<int *>(a)), std::to_string(*static_cast<int *>(b)));
+    case Kind::integer: return *static_cast<int *>(a);
+    case Kind::realPair: return Json::array({real(*static_cast<double *>(a)), real(*static_cast<double *>(b))});
+    case Kind::intPair: return Json::array({*static_cast<int *>(a), *static_cast<int *>(b)});
     case Kind::optionalRealPair:
-        return s.view.julia ? pairText(real(*static_cast<double *>(a)), real(*static_cast<double *>(b))) : "null";
-    case Kind::textList: {
-        std::string out = "[";
-        for (const std::string &t : *static_cast<std::vector<std::string> *>(a))
-            out.append(out.size() > 1 ? ", " : "").append(jsonQuote(t));
-        return out.append("]");
+        return s.view.julia ? Json::array({real(*static_cast<double *>(a)), real(*static_cast<double *>(b))}) : Json();
+    case Kind::textList: return *static_cast<std::vector<std::string> *>(a);
     }
-    }
-    return "null";
+    return Json();
 }
 
 }  // namespace
@@ -142,25 +156,43 @@ std::string writeField(const Field &f, Scene &s)
 std::string sceneToJson(const Scene &scene)
 {
     Scene s = scene;
-    std::string out = "{\n";
+    Json doc = Json::object();
     for (const Field &f : fields)
-        out.append("  ").append(jsonQuote(f.key)).append(": ").append(writeField(f, s)).append(",\n");
-    return out.append("  \"colorSource\": ").append(jsonQuote(colorSourceName(scene.source))).append("\n}\n");
+        doc[f.key] = writeField(f, s);
+    doc["colorSource"] = colorSourceName(scene.source);
+    // One key per line, each value on its line: readable and easy to compare.
+    std::string out = "{\n";
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        out.append("  ").append(Json(it.key()).dump()).append(": ").append(it.value().dump()).append(std::next(it) == doc.end() ? "\n" : ",\n");
+    return out.append("}\n");
 }
 
 bool sceneFromJson(const std::string &document, Scene &scene, std::string &error)
 {
+    // A scene is one flat object: anything nested deeper is refused as soon as it is seen.
+    const auto shallow = [](int depth, Json::parse_event_t, Json &) {
+        if (depth > 4)
+            throw std::length_error("nested too deeply");
+        return true;
+    };
     Json root;
-    if (!parseJson(document, root, error))
+    try {
+        root = Json::parse(document, shallow);
+    } catch (const Json::exception &e) {
+        error = jsonReason(e);
         return false;
-    if (root.kind != Json::Kind::object) {
+    } catch (const std::length_error &e) {
+        error = e.what();
+        return false;
+    }
+    if (!root.is_object()) {
         error = "a scene is a JSON object";
         return false;
     }
     Scene s;
     for (const Field &f : fields) {
-        const Json *j = root.find(f.key);
-        if (!j) {
+        const auto j = root.find(f.key);
+        if (j == root.end()) {
             error = std::string("missing key \"").append(f.key).append("\"");
             return false;
         }
@@ -184,8 +216,8 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
             error = std::string("key \"").append(range.key).append("\" is out of range");
             return false;
         }
-    const Json *source = root.find("colorSource");
-    if (!source || source->kind != Json::Kind::string || !parseColorSource(source->text, s.source)) {
+    const auto source = root.find("colorSource");
+    if (source == root.end() || !source->is_string() || !parseColorSource(source->get<std::string>(), s.source)) {
         error = "key \"colorSource\" is missing or not auto, mean, 1, 2, 3 or 1+2";
         return false;
     }

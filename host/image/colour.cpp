@@ -1,4 +1,4 @@
-#include "host/colour.h"
+#include "host/image/colour.h"
 
 #include <algorithm>
 #include <cmath>

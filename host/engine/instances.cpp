@@ -1,4 +1,4 @@
-#include "host/instances.h"
+#include "host/engine/instances.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "host/files.h"
+#include "host/util/files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,15 +1,12 @@
-// The host's front-ends to a coloring entry's parameter dialog: a terminal session and
-// LABEL=TEXT settings, both acting on the library's own dialog as a user would, so every value
-// is judged exactly as the dialog judges it. Natively the dialog runs through the dialog host of
-// dialogs/dialog_host.h; on win32 it is the real modal dialog, driven through its window.
-#ifndef HOST_DIALOG_CLI_H
-#define HOST_DIALOG_CLI_H
+// A coloring entry's parameter dialog, open and acted on as a user would. Natively the dialog
+// runs through the dialog host of dialogs/dialog_host.h; on win32 it is the real modal dialog,
+// driven through its window.
+#ifndef HOST_DIALOG_SESSION_H
+#define HOST_DIALOG_SESSION_H
 
 #include "contract/plugin_contract.h"
 
 #include <functional>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,18 +46,8 @@ int driveDialog(PluginDialogFn dialog, void *record, const std::function<void(Di
 // order counted from 1, or its control identifier. Null when none matches.
 const DialogInput *findInput(DialogSession &session, const std::string &name);
 
-// `fhost dialog LIB:ENTRY`: shows the dialog on out and reads the user's commands from in, one
-// per line, until OK is accepted, Cancel, or the end of in (which cancels). Returns the
-// callback's result (nonzero: the record now holds the accepted parameters).
-int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std::ostream &out);
-
-// `--set LABEL=TEXT`: types each setting into its field, then presses OK; with fromDefaults it
-// presses Default first, so unnamed fields take the dialog's defaults rather than the record's
-// values. Returns true when the dialog accepted them all (the record holds them); otherwise
-// false with a one-line error naming the field, the text and the range hint, and the record
-// unchanged.
-bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings,
-                         std::string &error, bool fromDefaults = false);
+// A label as users name it: blanks around it, a trailing ':' and case do not matter.
+std::string normalisedLabel(const std::string &label);
 
 }  // namespace fhost
 

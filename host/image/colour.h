@@ -2,7 +2,7 @@
 #ifndef HOST_COLOUR_H
 #define HOST_COLOUR_H
 
-#include "host/orbit.h"
+#include "host/engine/orbit.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 #ifndef HOST_SCENE_H
 #define HOST_SCENE_H
 
-#include "host/colour.h"
-#include "host/render.h"
+#include "host/image/colour.h"
+#include "host/engine/render.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "host/orbit.h"
+#include "host/engine/orbit.h"
 
 #include <type_traits>
 
@@ -56,6 +56,7 @@ void writeParams(Record &record, const OrbitParams &p, const RecordLayout &l)
     putIf(l.bailOut, int32_t(0));
 }
 
+// The dialog's fields of writeParams, read back: alike in shape only, each list in its direction.
 void readDialogParams(const Record &record, OrbitParams &p, const RecordLayout &l)
 {
     auto getIf = [&](int offset, auto &v) {

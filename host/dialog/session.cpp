@@ -1,9 +1,8 @@
-#include "host/dialog_cli.h"
+#include "host/dialog/session.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -204,7 +203,9 @@ void PLUGIN_CALL runView(DialogHost *host, DialogView *view)
 
 #endif
 
-std::string normalised(const std::string &s)
+}  // namespace
+
+std::string normalisedLabel(const std::string &s)
 {
     size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
     std::string t = b == std::string::npos ? "" : s.substr(b, e - b + 1);
@@ -214,123 +215,6 @@ std::string normalised(const std::string &s)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return t;
 }
-
-std::string quoted(const std::string &s) { return '"' + s + '"'; }
-
-const char *const commandHelp =
-    "commands: N=TEXT or LABEL=TEXT types TEXT into a field; pick N K chooses entry K of a list;\n"
-    "          ok, default, cancel; show shows the dialog again; help\n";
-
-void show(DialogSession &s, std::ostream &out)
-{
-    out << s.caption();
-    if (s.templateId())
-        out << " (template " << s.templateId() << ')';
-    out << '\n';
-    const std::vector<DialogInput> &inputs = s.inputs();
-    size_t width = 0;
-    for (const DialogInput &in : inputs)
-        width = std::max(width, in.label.size());
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        const DialogInput &in = inputs[i];
-        out << "  " << i + 1 << (s.focus() == in.id ? " >" : "  ") << in.label << std::string(width - in.label.size(), ' ')
-            << " [" << s.text(in.id) << ']';
-        if (!in.hint.empty())
-            out << "  " << in.hint;
-        if (in.textLimit > 0)
-            out << "  (at most " << in.textLimit << " characters)";
-        out << '\n';
-        if (in.combo) {
-            const std::vector<std::string> list = s.choices(in.id);
-            out << "       choices:";
-            for (size_t k = 0; k < list.size(); ++k)
-                out << (k ? "," : "") << " [" << k << "] " << list[k];
-            out << '\n';
-        }
-    }
-}
-
-std::string refusal(DialogSession &s)
-{
-    for (const DialogInput &in : s.inputs())
-        if (in.id == s.focus())
-            return in.label + ' ' + quoted(s.text(in.id)) + " refused" + (in.hint.empty() ? "" : " (" + in.hint + ')');
-    return "a value was refused";
-}
-
-// Types a "NAME=TEXT" setting into its field; false with a message when it cannot.
-bool typeSetting(DialogSession &s, const std::string &setting, std::string &error)
-{
-    const size_t eq = setting.find('=');
-    const DialogInput *in = eq == std::string::npos ? nullptr : findInput(s, setting.substr(0, eq));
-    if (!in) {
-        std::string names;
-        for (const DialogInput &i : s.inputs())
-            names += (names.empty() ? "" : ", ") + normalised(i.label);
-        error = eq == std::string::npos ? "expected LABEL=TEXT, got " + quoted(setting)
-                                        : "no field " + quoted(setting.substr(0, eq)) + " in this dialog (fields: " + names + ')';
-        return false;
-    }
-    const std::string text = setting.substr(eq + 1);
-    if (in->textLimit > 0 && text.size() > size_t(in->textLimit)) {
-        error = in->label + ' ' + quoted(text) + " is longer than the field's " + std::to_string(in->textLimit) + " characters";
-        return false;
-    }
-    s.type(in->id, text);
-    return true;
-}
-
-void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out)
-{
-    show(s, out);
-    out << commandHelp;
-    std::string line;
-    while (s.open()) {
-        out << "> " << std::flush;
-        if (!std::getline(in, line))
-            break;
-        std::istringstream words(line);
-        std::string command;
-        words >> command;
-        const std::string c = normalised(command);
-        std::string error;
-        if (c.empty()) {
-            continue;
-        } else if (c == "ok") {
-            s.press(1);
-            if (s.open())
-                out << refusal(s) << '\n';
-        } else if (c == "cancel") {
-            s.press(2);
-        } else if (c == "default") {
-            s.press(1000);
-            show(s, out);
-        } else if (c == "show") {
-            show(s, out);
-        } else if (c == "help") {
-            out << commandHelp;
-        } else if (c == "pick") {
-            std::string name;
-            int index = -1;
-            words >> name >> index;
-            const DialogInput *field = findInput(s, name);
-            const int n = field && field->combo ? int(s.choices(field->id).size()) : 0;
-            if (index < 0 || index >= n) {
-                out << "pick N K: N names a list, K is one of its entries 0.." << (n ? n - 1 : 0) << '\n';
-            } else {
-                s.pick(field->id, index);
-                out << field->label << " [" << s.text(field->id) << "]\n";
-            }
-        } else if (typeSetting(s, line, error)) {
-            const DialogInput *field = findInput(s, line.substr(0, line.find('=')));
-            out << field->label << " [" << s.text(field->id) << "]\n";
-        } else {
-            out << error << '\n';
-        }
-    }
-}
-
-}  // namespace
 
 int driveDialog(PluginDialogFn dialog, void *record, const std::function<void(DialogSession &)> &user)
 {
@@ -349,10 +233,10 @@ int driveDialog(PluginDialogFn dialog, void *record, const std::function<void(Di
 
 const DialogInput *findInput(DialogSession &session, const std::string &name)
 {
-    const std::string key = normalised(name);
+    const std::string key = normalisedLabel(name);
     const std::vector<DialogInput> &inputs = session.inputs();
     for (const DialogInput &in : inputs)
-        if (!key.empty() && normalised(in.label) == key)
+        if (!key.empty() && normalisedLabel(in.label) == key)
             return &in;
     char *end = nullptr;
     const long n = std::strtol(key.c_str(), &end, 10);
@@ -364,48 +248,6 @@ const DialogInput *findInput(DialogSession &session, const std::string &name)
         if (in.id == n)
             return &in;
     return nullptr;
-}
-
-int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std::ostream &out)
-{
-    if (!dialog) {
-        out << "this entry has no parameter dialog\n";
-        return 0;
-    }
-    bool shown = false;
-    const int result = driveDialog(dialog, record, [&](DialogSession &s) {
-        shown = true;
-        terminalLoop(s, in, out);
-    });
-    out << (!shown ? "the dialog could not be shown; the record is unchanged\n"
-            : result ? "OK: the parameters are stored\n"
-                     : "cancelled: the record is unchanged\n");
-    return result;
-}
-
-bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings, std::string &error,
-                         bool fromDefaults)
-{
-    error.clear();
-    if (!dialog) {
-        error = "this entry has no parameter dialog";
-        return false;
-    }
-    bool shown = false;
-    const int result = driveDialog(dialog, record, [&](DialogSession &s) {
-        shown = true;
-        if (fromDefaults)
-            s.press(1000);
-        for (const std::string &setting : settings)
-            if (!typeSetting(s, setting, error))
-                return;
-        s.press(1);
-        if (s.open())
-            error = refusal(s);
-    });
-    if (!shown)
-        error = "the parameter dialog could not be shown";
-    return error.empty() && result == 1;
 }
 
 }  // namespace fhost

@@ -5,7 +5,7 @@
 #ifndef HOST_RENDER_H
 #define HOST_RENDER_H
 
-#include "host/orbit.h"
+#include "host/engine/orbit.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #ifndef HOST_ORBIT_H
 #define HOST_ORBIT_H
 
-#include "host/layout.h"
-#include "host/loader.h"
+#include "host/engine/layout.h"
+#include "host/engine/loader.h"
 
 #include <cstdint>
 #include <cstring>

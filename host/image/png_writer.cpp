@@ -1,6 +1,6 @@
-#include "host/png_writer.h"
+#include "host/image/png_writer.h"
 
-#include "host/files.h"
+#include "host/util/files.h"
 
 #include <cstdio>
 

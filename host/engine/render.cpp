@@ -1,6 +1,6 @@
-#include "host/render.h"
+#include "host/engine/render.h"
 
-#include "host/instances.h"
+#include "host/engine/instances.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "host/loader.h"
+#include "host/engine/loader.h"
 
 #include "contract/plugin_slots.h"
 

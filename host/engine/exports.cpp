@@ -1,4 +1,4 @@
-#include "host/exports.h"
+#include "host/engine/exports.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "host/layout.h"
+#include "host/engine/layout.h"
 
 #include "contract/plugin_contract.h"
 

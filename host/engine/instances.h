@@ -4,7 +4,7 @@
 #ifndef HOST_INSTANCES_H
 #define HOST_INSTANCES_H
 
-#include "host/loader.h"
+#include "host/engine/loader.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "host/validate.h"
+#include "host/check/validate.h"
 
-#include "host/exports.h"
-#include "host/instances.h"
-#include "host/layout.h"
-#include "host/loader.h"
-#include "host/orbit.h"
+#include "host/engine/exports.h"
+#include "host/engine/instances.h"
+#include "host/engine/layout.h"
+#include "host/engine/loader.h"
+#include "host/engine/orbit.h"
 
 #include <atomic>
 #include <cfloat>

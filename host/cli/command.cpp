@@ -1,0 +1,116 @@
+#include "host/cli/command.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fhost {
+
+void fail(const std::string &message) { throw UsageError{message}; }
+
+CLI::App *addCommand(CLI::App &parent, const std::string &name, const std::string &description)
+{
+    CLI::App *command = parent.add_subcommand(name, description);
+    command->fallthrough();
+    command->allow_extras();
+    return command;
+}
+
+CLI::Option *addValue(CLI::App &command, const std::string &name, const std::string &meta, const std::string &help,
+                      const std::function<void(const std::string &)> &apply)
+{
+    return command.add_option_function<std::string>(name, apply, help)->type_name(meta);
+}
+
+namespace {
+
+// "A<sep>B" into two parts.
+void splitPair(const std::string &option, const std::string &text, char sep, std::string &a, std::string &b)
+{
+    const size_t at = text.find(sep);
+    if (at == std::string::npos)
+        fail(option + ": '" + text + "' should be two values separated by '" + sep + "'");
+    a = text.substr(0, at);
+    b = text.substr(at + 1);
+}
+
+}  // namespace
+
+CLI::Option *addSize(CLI::App &command, const std::string &help, int maxSide, View &view)
+{
+    return addValue(command, "--size", "WxH", help, [&view, maxSide](const std::string &v) {
+        std::string w, h;
+        splitPair("--size", v, 'x', w, h);
+        view.width = int(parseInt("--size", w, 1, maxSide));
+        view.height = int(parseInt("--size", h, 1, maxSide));
+    });
+}
+
+CLI::Option *addMaxiter(CLI::App &command, const std::string &help, int &maxiter)
+{
+    return addValue(command, "--maxiter", "N", help, [&maxiter](const std::string &v) { maxiter = int(parseInt("--maxiter", v, 1, 100000000)); });
+}
+
+CLI::Option *addThreads(CLI::App &command, int &threads)
+{
+    return addValue(command, "--threads", "N", "rendering threads (every core)",
+                    [&threads](const std::string &v) { threads = int(parseInt("--threads", v, 1, 1024)); });
+}
+
+double parseReal(const std::string &option, const std::string &text)
+{
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        fail(option + ": '" + text + "' is not a finite number");
+    return v;
+}
+
+long parseInt(const std::string &option, const std::string &text, long lo, long hi)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE)
+        fail(option + ": '" + text + "' is not an integer");
+    if (v < lo || v > hi)
+        fail(option + ": " + text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    return v;
+}
+
+void parseRealPair(const std::string &option, const std::string &text, double &x, double &y)
+{
+    std::string a, b;
+    splitPair(option, text, ',', a, b);
+    x = parseReal(option, a);
+    y = parseReal(option, b);
+}
+
+void loadLibrary(const std::string &lib, const std::string &pluginDir, Library &out)
+{
+    const std::string path = resolveLibrary(lib, pluginDir);
+    if (path.empty())
+        fail("unknown library '" + lib + "' (no such file, and no plug-in of that name in " + pluginDir + ")");
+    std::string error;
+    if (!out.load(path, error))
+        fail(error);
+}
+
+void loadEntry(const std::string &option, const std::string &text, const std::string &pluginDir, EntryChoice &out)
+{
+    const size_t at = text.rfind(':');
+    if (at == std::string::npos || at == 0)
+        fail(option + ": '" + text + "' should be LIB:ENTRY");
+    loadLibrary(text.substr(0, at), pluginDir, out.library);
+    out.entry = int(parseInt(option, text.substr(at + 1), 0, out.library.total() - 1));
+}
+
+int runFailed(const std::string &error)
+{
+    std::fprintf(stderr, "fhost: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace fhost

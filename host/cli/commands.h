@@ -1,0 +1,17 @@
+// fhost's commands, one file each; main only dispatches.
+#ifndef HOST_CLI_COMMANDS_H
+#define HOST_CLI_COMMANDS_H
+
+#include "host/cli/command.h"
+
+namespace fhost {
+
+Command addListCommand(CLI::App &app, const Globals &globals);
+Command addRenderCommand(CLI::App &app, const Globals &globals);
+Command addGalleryCommand(CLI::App &app, const Globals &globals);
+Command addDialogCommand(CLI::App &app, const Globals &globals);
+Command addValidateCommand(CLI::App &app, const Globals &globals);
+
+}  // namespace fhost
+
+#endif

@@ -1,0 +1,81 @@
+#include "host/cli/scene_run.h"
+
+#include "host/cli/command.h"
+#include "host/dialog/terminal.h"
+#include "host/image/png_writer.h"
+#include "host/util/progress.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace fhost {
+
+PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &params, Record &record)
+{
+    writeParams(record, params, fullLayout);
+    coloring.library.entry(coloring.entry).select(record.data());
+    return coloring.library.slotDialog(record.get<PluginWord>(fullLayout.dialogSlot));
+}
+
+void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults)
+{
+    if (scene.settings.empty() && !withDefaults)
+        return;
+    EntryChoice coloring;
+    loadEntry("--coloring", scene.coloring, pluginDir, coloring);
+    Record record;
+    const PluginDialogFn dialog = selectForDialog(coloring, scene.params, record);
+    if (!dialog) {
+        if (scene.settings.empty())
+            return;
+        fail("--set: " + scene.coloring + " has no parameter dialog");
+    }
+    std::string error;
+    if (!applyDialogSettings(dialog, record.data(), scene.settings, error, true))
+        fail("--set: " + error);
+    readDialogParams(record, scene.params, fullLayout);
+}
+
+int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
+{
+    // 64 Mpixels keep the results of one render within a few gigabytes.
+    if (size_t(scene.view.width) * size_t(scene.view.height) > (size_t(1) << 26))
+        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(scene.view.height) + " is more than 67108864 pixels");
+    ColorMapping mapping;
+    mapping.palette = findPalette(scene.palette);
+    if (!mapping.palette)
+        fail("--palette: unknown palette '" + scene.palette + "'");
+    mapping.source = scene.source;
+    mapping.density = scene.density;
+    mapping.offset = scene.offset;
+
+    EntryChoice formula, coloring;
+    loadEntry("--formula", scene.formula, pluginDir, formula);
+    loadEntry("--coloring", scene.coloring, pluginDir, coloring);
+    RenderJob job;
+    job.formulaPath = formula.library.path();
+    job.formulaEntry = formula.entry;
+    job.coloringPath = coloring.library.path();
+    job.coloringEntry = coloring.entry;
+    job.params = scene.params;
+    job.view = scene.view;
+    job.threads = run.threads;
+    job.lanes = run.lanes;
+
+    std::vector<OrbitResult> results;
+    RenderStats stats;
+    std::string error;
+    ProgressBar bar(!run.quiet && isTerminal(stderr));
+    if (!render(job, results, stats, error, [&](double done, double seconds) { bar.show(done, seconds); }))
+        return runFailed(error);
+    bar.clear();
+    if (run.stats)
+        std::printf("pixels %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes)\n",
+                    stats.pixels, static_cast<unsigned long long>(stats.iterations), stats.seconds, stats.setupSeconds,
+                    stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes);
+    if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mapping), error))
+        return runFailed(error);
+    return 0;
+}
+
+}  // namespace fhost

@@ -1,0 +1,34 @@
+// The steps render and gallery share: a scene's dialog settings typed into its coloring's
+// dialog, and a scene rendered to a PNG.
+#ifndef HOST_CLI_SCENE_RUN_H
+#define HOST_CLI_SCENE_RUN_H
+
+#include "host/cli/command.h"
+#include "host/scene/scene.h"
+
+#include <string>
+
+namespace fhost {
+
+// How a render runs and reports, beside the scene itself.
+struct RunOptions {
+    int threads = 0, lanes = 0;
+    bool quiet = false, stats = false;
+};
+
+// The dialog callback a coloring entry's select registers, on a record that holds params; null
+// for an entry without a dialog.
+PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &params, Record &record);
+
+// --set LABEL=TEXT: the coloring's own dialog with its defaults, the settings typed in and OK
+// pressed, so a value is judged exactly as the dialog judges it; the accepted fields become the
+// scene's parameters. With no settings and withDefaults, an entry that has a dialog gets its
+// defaults (the gallery); one without keeps the scene's parameters.
+void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults = false);
+
+// Loads the scene's libraries, renders it and writes the PNG. Returns the exit status.
+int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir);
+
+}  // namespace fhost
+
+#endif

@@ -1,0 +1,129 @@
+// The engine: calling order, layouts, bit-identical renders for any threads and lanes.
+// Arguments: newtonforms, stalkset, the order-probe fixture and stalkdim.
+#include "host/engine/render.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string newtonformsPath, stalksetPath, probePath, stalkdimPath;
+
+fhost::Library loadOrDie(const std::string &path)
+{
+    fhost::Library lib;
+    std::string error;
+    EXPECT_TRUE(lib.load(path, error)) << error;
+    return lib;
+}
+
+struct OrderCase {
+    double cx;
+    int maxiter;
+    double bailAfter;  // param2: the probe raises bailOut after this many iterates (0: never)
+    int iterations;
+    bool escaped;
+};
+
+TEST(OrbitDriver, KeepsTheCallingOrder)
+{
+    const fhost::Library formula = loadOrDie(newtonformsPath), probe = loadOrDie(probePath);
+    fhost::OrbitDriver driver(formula, 0, probe, 0);
+    driver.select();
+    const OrderCase cases[] = {
+        {0.0, 50, 0, 50, false},   // runs to maxiter; the count is stored before the final callback
+        {0.0, 50, 7, 7, false},    // the coloring's bail-out flag ends the orbit after that iterate
+        {0.0, 50, 0, 50, false},   // and is cleared again before the next orbit
+        {2.0, 50, 0, 2, true},     // z = 2 is not beyond |z|^2 = 4, z = 6 is
+        {0.0, 1, 0, 1, false},
+    };
+    for (const OrderCase &c : cases) {
+        SCOPED_TRACE(c.cx + c.bailAfter);
+        driver.params.maxiter = c.maxiter;
+        driver.params.param2 = c.bailAfter;
+        const fhost::OrbitResult r = driver.run({0.0, 0.0, c.cx, 0.0, c.cx, 0.0});
+        EXPECT_EQ(r.iterations, c.iterations);
+        EXPECT_EQ(r.escaped, c.escaped);
+        EXPECT_EQ(r.color1, c.iterations) << "iterate calls";
+        EXPECT_EQ(r.color2, 0) << "iterate calls with a wrong index";
+        EXPECT_EQ(r.color3, c.iterations) << "iteration field at the final callback";
+        EXPECT_EQ(r.colorMean, 0) << "bailOut seen by start";
+    }
+}
+
+TEST(OrbitDriver, TellsTheLayoutFromWhatSelectWrote)
+{
+    const fhost::Library formula = loadOrDie(newtonformsPath), full = loadOrDie(stalksetPath), compact = loadOrDie(stalkdimPath);
+    // stalkdim's "none " writes twice iteration/maxiter into both colour values and the mean.
+    fhost::OrbitDriver dim(formula, 0, compact, 0);
+    dim.select();
+    EXPECT_STREQ(dim.layout().name, "compact");
+    dim.params.maxiter = 40;
+    const fhost::OrbitResult r = dim.run({0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(r.iterations, 40);
+    EXPECT_EQ(r.color1, 2.0);
+    EXPECT_EQ(r.colorMean, 2.0);
+    // Entry 0 of stalkset leaves its final-colour slot null and is still a full-layout entry.
+    for (int entry : {0, 1}) {
+        fhost::OrbitDriver set(formula, 0, full, entry);
+        set.select();
+        EXPECT_STREQ(set.layout().name, "full");
+    }
+}
+
+// Every result of every pixel, compared by bits.
+bool sameResults(const std::vector<fhost::OrbitResult> &a, const std::vector<fhost::OrbitResult> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].iterations != b[i].iterations || a[i].escaped != b[i].escaped ||
+            std::memcmp(&a[i].colorMean, &b[i].colorMean, 4 * sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+TEST(Render, IsBitIdenticalForAnyThreadsAndLanes)
+{
+    // The dimension entry keeps its sums in module storage: a shared instance would mix pixels.
+    for (int coloring : {1, 9}) {
+        fhost::RenderJob job;
+        job.formulaPath = newtonformsPath;
+        job.coloringPath = stalksetPath;
+        job.coloringEntry = coloring;
+        job.view.width = 37;
+        job.view.height = 23;
+        job.params.maxiter = 300;
+        std::vector<fhost::OrbitResult> reference, other;
+        fhost::RenderStats stats;
+        std::string error;
+        job.threads = 1;
+        job.lanes = 1;
+        ASSERT_TRUE(fhost::render(job, reference, stats, error)) << error;
+        EXPECT_EQ(stats.pixels, 37u * 23u);
+        for (int threads : {2, 5})
+            for (int lanes : {2, 3, 8}) {
+                job.threads = threads;
+                job.lanes = lanes;
+                ASSERT_TRUE(fhost::render(job, other, stats, error)) << error;
+                EXPECT_TRUE(sameResults(reference, other)) << "coloring " << coloring << ", " << threads << " threads, " << lanes << " lanes";
+            }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s NEWTONFORMS STALKSET ORDERPROBE STALKDIM\n", argv[0]);
+        return 2;
+    }
+    newtonformsPath = argv[1];
+    stalksetPath = argv[2];
+    probePath = argv[3];
+    stalkdimPath = argv[4];
+    return RUN_ALL_TESTS();
+}
