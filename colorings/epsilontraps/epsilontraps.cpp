@@ -159,17 +159,23 @@ double clampValue(double v)
     return v;
 }
 
-void gatherValue(double &v, double &sumAbs, double &sumSq, double &max, double &min, bool first)
+// One sample into the sums of its magnitudes and squares and into its extremes.
+void addSample(double v, double &sumAbs, double &sumSq, double &min, double &max)
 {
-    if (first)
-        max = min = v;
-    v = clampValue(v);
     sumAbs += std::fabs(v);
     sumSq += v * v;
     if (v < min)
         min = v;
     if (v > max)
         max = v;
+}
+
+void gatherValue(double &v, double &sumAbs, double &sumSq, double &max, double &min, bool first)
+{
+    if (first)
+        max = min = v;
+    v = clampValue(v);
+    addSample(v, sumAbs, sumSq, min, max);
 }
 
 // Orbit coordinates of magnitude 1e-20 or less, or 1e20 or more, stay out of the statistics;
@@ -180,12 +186,7 @@ void gatherOrbit(double z, double &sumAbs, double &sumSq, double &min, double &m
         min = max = z;
     if (!(std::fabs(z) > 1e-20 && std::fabs(z) < 1e20))
         return;
-    sumAbs += std::fabs(z);
-    sumSq += z * z;
-    if (z < min)
-        min = z;
-    if (z > max)
-        max = z;
+    addSample(z, sumAbs, sumSq, min, max);
 }
 
 // A magnitude below the floor is raised to it, which keeps every quotient of the methods finite.
