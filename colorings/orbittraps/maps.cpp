@@ -319,12 +319,7 @@ void PLUGIN_CALL vineIterate(void *record)
 {
     ContextRecord *r = fullRecord(record);
     VineWork *w = workArea<VineWork>(r);
-    w->aux[0] = float(r->zx);
-    w->aux[1] = float(r->zy);
-    for (w->mapStep = 0; w->mapStep < w->mapSteps; ++w->mapStep) {
-        w->auxPrev = w->aux[0];
-        vineStep(w);
-    }
+    runMap(w, r, vineStep);
     trapImage(w, r);
     ++w->count;
 }

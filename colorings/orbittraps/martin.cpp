@@ -137,12 +137,7 @@ void PLUGIN_CALL martinTrapIterate(void *record)
 {
     ContextRecord *r = fullRecord(record);
     MartinTrapWork *w = workArea<MartinTrapWork>(r);
-    w->aux[0] = float(r->zx);
-    w->aux[1] = float(r->zy);
-    for (w->mapStep = 0; w->mapStep < w->mapSteps; ++w->mapStep) {
-        w->auxPrev = w->aux[0];
-        martinFloatStep(w->aux[0], w->aux[1], w->mapParameter);
-    }
+    runMap(w, r, [](MartinTrapWork *m) { martinFloatStep(m->aux[0], m->aux[1], m->mapParameter); });
     const float l = float(std::fabs(modulus(r->zx, r->zy) - modulus(w->aux[0], w->aux[1])));
     w->stepDistance = l;
     if (inWindow(w->count, w->windowStart, w->windowEnd)) {

@@ -79,6 +79,18 @@ template <class W> void recordImageHit(W *w, const ContextRecord *r, float dista
     recordHit(w, r, w->aux[0], w->aux[1]);
 }
 
+// The steps of a map entry's iterate: the map runs mapSteps times from z in aux, auxPrev keeping
+// the x before each step.
+template <class W, class Step> void runMap(W *w, const ContextRecord *r, Step step)
+{
+    w->aux[0] = float(r->zx);
+    w->aux[1] = float(r->zy);
+    for (w->mapStep = 0; w->mapStep < w->mapSteps; ++w->mapStep) {
+        w->auxPrev = w->aux[0];
+        step(w);
+    }
+}
+
 template <class W> Hit hitOf(const W *w, float distance2)
 {
     return {w->hitZ[0], w->hitZ[1], w->hitTrap[0], w->hitTrap[1], w->hitDistance, distance2, w->hitIteration};
