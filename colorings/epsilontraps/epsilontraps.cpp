@@ -9,7 +9,8 @@
 
 namespace {
 
-// The work area as this library lays it out (record offsets in the comments).
+// The work area as this library lays it out (record offsets in the comments); it and its offset
+// checks are alike in shape only with the other libraries' work areas.
 struct EpsilonWork {
     double estimate[2];       // 176 start 1e-20; after the orbit the orbit estimates (x, y)
     double sumAbsZ[2];        // 192 sums of |zx|, |zy|; after the orbit their means
@@ -321,6 +322,7 @@ template <PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record) { full
 
 // Several names promise a factor or an accumulation the method does not have; the code above
 // is the behaviour, the names are display texts.
+// One row per entry, as every library lays out its table: alike in shape only.
 const InfoEntry Info[] = {
     {selectWith<finishNone>, start, iterateNone, "none ", " "},
     {selectWith<finishWithMean>, start, iterateWith<inverseSquareWindow, modulusFloor>, "1/(x*x+y*y) < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon);", " "},

@@ -164,6 +164,7 @@ void PLUGIN_CALL softGnarlyFinal(void *record);
 
 }  // namespace orbittraps
 
+// Each entry has its own work-area struct, checked field by field with this: alike in shape only.
 #define ORBITTRAPS_AT(type, field, off) static_assert(176 + offsetof(type, field) == (off), #type "." #field " must sit at " #off)
 
 #endif

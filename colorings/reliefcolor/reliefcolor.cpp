@@ -350,6 +350,7 @@ constexpr PluginDialogFn radiusDialog = dlg::callback<dlg::radiusMagnify>;
 constexpr PluginDialogFn magnifyDialog = dlg::callback<dlg::magnifyOnly>;
 constexpr PluginDialogFn convergeDialog = dlg::callback<dlg::magnifyConverge>;
 
+// Alike in shape only with stalkbubbles' selectWith: each library fills slots of its own.
 template <PluginDialogFn dialog, PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record)
 {
     ContextRecord *r = fullRecord(record);
