@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -421,18 +420,8 @@ TEST(FractalPairMaps, WorkedExamples)
 
 TEST(FractalPairMaps, IgnoreTheSelector)
 {
-    for (int e : {8, 23, 28}) {
-        Rec first;
-        prepare(first, e, DEFAULT_ALGEBRA, fixedZ, fixedC, &fixedZn);
-        harness::iterate(e, first);
-        for (int selector : {QUATERNION, ALTERNATE, -1, 12345}) {
-            Rec r;
-            prepare(r, e, selector, fixedZ, fixedC, &fixedZn);
-            harness::iterate(e, r);
-            r->algebraSelector = DEFAULT_ALGEBRA;
-            EXPECT_EQ(0, std::memcmp(first.bytes, r.bytes, PLUGIN_RECORD_SIZE)) << "entry " << e << " selector " << selector;
-        }
-    }
+    for (int e : {8, 23, 28})
+        expectSelectorIgnored(e, fixedZ, fixedC, fixedZn, {QUATERNION, ALTERNATE, -1, 12345});
 }
 
 TEST(FractalFormulas, QuaternionOperandOrderOfEntryThree)

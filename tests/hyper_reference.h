@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace ref {
@@ -220,6 +222,22 @@ inline void expectSame(V want, V got)
 {
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(harness::sameBits(want[i], got[i])) << "component " << i;
+}
+
+// An entry that ignores the algebra: one iterate under each selector leaves the record it leaves
+// under the default algebra, the selector put back.
+inline void expectSelectorIgnored(int entry, V z, V c, V zn, std::initializer_list<int> selectors)
+{
+    harness::Rec first;
+    prepare(first, entry, DEFAULT_ALGEBRA, z, c, &zn);
+    harness::iterate(entry, first);
+    for (int selector : selectors) {
+        harness::Rec r;
+        prepare(r, entry, selector, z, c, &zn);
+        harness::iterate(entry, r);
+        r->algebraSelector = DEFAULT_ALGEBRA;
+        EXPECT_EQ(0, std::memcmp(first.bytes, r.bytes, PLUGIN_RECORD_SIZE)) << "entry " << entry << " selector " << selector;
+    }
 }
 
 // zx is z.x and zy the length of the other three components.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -264,18 +263,8 @@ TEST(LoxodromeEntries, PerPairResultIsRoundedBeforeItIsTransformed)
 TEST(LoxodromeEntries, PerPairEntriesIgnoreTheSelector)
 {
     const Operands &o = operandSets[0];
-    for (int e : {8, 23, 28}) {
-        Rec first;
-        prepare(first, e, DEFAULT_ALGEBRA, o.z, o.c, &o.zn);
-        harness::iterate(e, first);
-        for (int selector : {QUATERNION, ALTERNATE, -7}) {
-            Rec r;
-            prepare(r, e, selector, o.z, o.c, &o.zn);
-            harness::iterate(e, r);
-            r->algebraSelector = DEFAULT_ALGEBRA;
-            EXPECT_EQ(0, std::memcmp(first.bytes, r.bytes, PLUGIN_RECORD_SIZE)) << "entry " << e << " selector " << selector;
-        }
-    }
+    for (int e : {8, 23, 28})
+        expectSelectorIgnored(e, o.z, o.c, o.zn, {QUATERNION, ALTERNATE, -7});
 }
 
 TEST(LoxodromeEntries, SquareOfTheTransformWithZeroC)

@@ -9,7 +9,8 @@
 
 namespace {
 
-// The work area as this library lays it out (record offsets in the comments).
+// The work area as this library lays it out (record offsets in the comments); it and its offset
+// checks are alike in shape only with the other libraries' work areas.
 struct EpsilonWork {
     double estimate[2];       // 176 start 1e-20; after the orbit the orbit estimates (x, y)
     double sumAbsZ[2];        // 192 sums of |zx|, |zy|; after the orbit their means
@@ -159,17 +160,23 @@ double clampValue(double v)
     return v;
 }
 
-void gatherValue(double &v, double &sumAbs, double &sumSq, double &max, double &min, bool first)
+// One sample into the sums of its magnitudes and squares and into its extremes.
+void addSample(double v, double &sumAbs, double &sumSq, double &min, double &max)
 {
-    if (first)
-        max = min = v;
-    v = clampValue(v);
     sumAbs += std::fabs(v);
     sumSq += v * v;
     if (v < min)
         min = v;
     if (v > max)
         max = v;
+}
+
+void gatherValue(double &v, double &sumAbs, double &sumSq, double &max, double &min, bool first)
+{
+    if (first)
+        max = min = v;
+    v = clampValue(v);
+    addSample(v, sumAbs, sumSq, min, max);
 }
 
 // Orbit coordinates of magnitude 1e-20 or less, or 1e20 or more, stay out of the statistics;
@@ -180,12 +187,7 @@ void gatherOrbit(double z, double &sumAbs, double &sumSq, double &min, double &m
         min = max = z;
     if (!(std::fabs(z) > 1e-20 && std::fabs(z) < 1e20))
         return;
-    sumAbs += std::fabs(z);
-    sumSq += z * z;
-    if (z < min)
-        min = z;
-    if (z > max)
-        max = z;
+    addSample(z, sumAbs, sumSq, min, max);
 }
 
 // A magnitude below the floor is raised to it, which keeps every quotient of the methods finite.
@@ -320,6 +322,7 @@ template <PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record) { full
 
 // Several names promise a factor or an accumulation the method does not have; the code above
 // is the behaviour, the names are display texts.
+// One row per entry, as every library lays out its table: alike in shape only.
 const InfoEntry Info[] = {
     {selectWith<finishNone>, start, iterateNone, "none ", " "},
     {selectWith<finishWithMean>, start, iterateWith<inverseSquareWindow, modulusFloor>, "1/(x*x+y*y) < epsilon Hi/Lo, total = fabs(1 - (dStrands_HI-ztmp)/epsilon);", " "},

@@ -11,8 +11,6 @@ namespace {
 constexpr double twoPi = 6.283185307179586;
 constexpr double inverseTwoPi = 0.15915494309189535;
 
-double square(double v) { return v * v; }
-
 }  // namespace
 
 double turn(double u, double v)

@@ -121,8 +121,6 @@ struct GnarlMap {
     double F, H, E;
 };
 
-double square(double v) { return v * v; }
-
 // Vine flavour n >= 2 nests the sine n deep (flavour 0 once); a negative flavour stays put.
 void vineStep(const GnarlMap &m, double &x, double &y)
 {
@@ -196,10 +194,8 @@ float variableMeasure(const GnarlyWork *w, const ContextRecord *r, double x, dou
 void PLUGIN_CALL gnarlyStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    GnarlyWork *w = workArea<GnarlyWork>(r);
     int32_t groups[5];
-    modeGroups(r->modeCode, groups, 5);
-    *w = GnarlyWork{};
+    GnarlyWork *w = startWork<GnarlyWork>(r, groups);
     w->flavour = flavourGroup(groups[0]);
     w->variable = groups[1];
     w->formula = groups[2];
@@ -288,10 +284,8 @@ void PLUGIN_CALL gnarlyFinal(void *record)
 void PLUGIN_CALL softGnarlyStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    SoftGnarlyWork *w = workArea<SoftGnarlyWork>(r);
     int32_t groups[3];
-    modeGroups(r->modeCode, groups, 3);
-    *w = SoftGnarlyWork{};
+    SoftGnarlyWork *w = startWork<SoftGnarlyWork>(r, groups);
     w->flavour = flavourGroup(groups[0]);
     w->points = std::clamp(groups[1], 1, maxPoints);
     w->formula = groups[2];

@@ -252,18 +252,14 @@ bool needsHit(int32_t trapMode) { return trapMode != curveClosest && trapMode !=
 void PLUGIN_CALL popcornStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    PopcornWork *w = workArea<PopcornWork>(r);
     int32_t groups[2];
-    modeGroups(r->modeCode, groups, 2);
-    *w = PopcornWork{};
+    PopcornWork *w = startWork<PopcornWork>(r, groups);
     w->trapMode = clampGroup(groups[0], maxMapTrapMode);
     w->colorMode = clampGroup(groups[1], maxMapColorMode);
-    w->best = farAway;
+    startMapTrap(w, r);
     w->h = float(r->width);
     w->martinA = martinDoubleA;
-    w->mapSteps = mapStepsPerIteration;
     w->martinSteps = martinColourSteps;
-    setWindow(w, r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL popcornIterate(void *record)
@@ -298,33 +294,24 @@ void PLUGIN_CALL popcornFinal(void *record)
 void PLUGIN_CALL vineStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    VineWork *w = workArea<VineWork>(r);
     int32_t groups[3];
-    modeGroups(r->modeCode, groups, 3);
-    *w = VineWork{};
+    VineWork *w = startWork<VineWork>(r, groups);
     w->flavour = flavourGroup(groups[0]);
     w->trapMode = clampGroup(groups[1], maxMapTrapMode);
     w->colorMode = clampGroup(groups[2], maxMapColorMode);
-    w->best = farAway;
+    startMapTrap(w, r);
     w->frequency = vineFrequency;
     w->martinA = martinDoubleA;
     w->h = r->width > 0.5 ? vineStepFallback : r->width;
     w->exponent = vineExponent;
-    w->mapSteps = mapStepsPerIteration;
     w->martinSteps = martinColourSteps;
-    setWindow(w, r->maxiter, r->intParam);
 }
 
 void PLUGIN_CALL vineIterate(void *record)
 {
     ContextRecord *r = fullRecord(record);
     VineWork *w = workArea<VineWork>(r);
-    w->aux[0] = float(r->zx);
-    w->aux[1] = float(r->zy);
-    for (w->mapStep = 0; w->mapStep < w->mapSteps; ++w->mapStep) {
-        w->auxPrev = w->aux[0];
-        vineStep(w);
-    }
+    runMap(w, r, vineStep);
     trapImage(w, r);
     ++w->count;
 }
@@ -339,10 +326,8 @@ void PLUGIN_CALL vineFinal(void *record)
 void PLUGIN_CALL curvesStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    CurvesWork *w = workArea<CurvesWork>(r);
     int32_t groups[3];
-    modeGroups(r->modeCode, groups, 3);
-    *w = CurvesWork{};
+    CurvesWork *w = startWork<CurvesWork>(r, groups);
     w->curve = clampGroup(groups[0], maxCurve);
     w->trapMode = clampGroup(groups[1], maxCurveTrapMode);
     w->colorMode = clampGroup(groups[2], maxCurveColorMode);

@@ -120,29 +120,22 @@ void PLUGIN_CALL martinColoringFinal(void *record)
 void PLUGIN_CALL martinTrapStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    MartinTrapWork *w = workArea<MartinTrapWork>(r);
     int32_t groups[2];
-    modeGroups(r->modeCode, groups, 2);
-    *w = MartinTrapWork{};
+    MartinTrapWork *w = startWork<MartinTrapWork>(r, groups);
     w->trapMode = clampGroup(groups[0], maxTrapMode);
     w->colorMode = clampGroup(groups[1], maxColorMode);
+    startMapTrap(w, r);
     w->trapWidth = float(r->width);
     w->mapParameter = martinFloatA;
-    w->mapSteps = mapStepsPerIteration;
-    w->best = farAway;
-    setWindow(w, r->maxiter, r->intParam);
 }
 
+// Not trapImage: Smallest keeps l as the step distance outside the window, and First and Last
+// trap by the width.
 void PLUGIN_CALL martinTrapIterate(void *record)
 {
     ContextRecord *r = fullRecord(record);
     MartinTrapWork *w = workArea<MartinTrapWork>(r);
-    w->aux[0] = float(r->zx);
-    w->aux[1] = float(r->zy);
-    for (w->mapStep = 0; w->mapStep < w->mapSteps; ++w->mapStep) {
-        w->auxPrev = w->aux[0];
-        martinFloatStep(w->aux[0], w->aux[1], w->mapParameter);
-    }
+    runMap(w, r, [](MartinTrapWork *m) { martinFloatStep(m->aux[0], m->aux[1], m->mapParameter); });
     const float l = float(std::fabs(modulus(r->zx, r->zy) - modulus(w->aux[0], w->aux[1])));
     w->stepDistance = l;
     if (inWindow(w->count, w->windowStart, w->windowEnd)) {

@@ -26,6 +26,8 @@ using traps::modulus;
 using traps::wholeModeCode;
 using traps::writeColours;
 
+inline double square(double v) { return v * v; }
+
 // atan2(v, u) as a fraction of a turn, in [0, 1).
 double turn(double u, double v);
 
@@ -41,10 +43,27 @@ inline int32_t windowEndOf(int32_t maxiter, int32_t skip) { return saturateToInt
 // The iteration window: a hit may be recorded from iteration Skip up to, excluding, maxiter - Skip.
 inline bool inWindow(int32_t count, int32_t windowStart, int32_t windowEnd) { return windowStart <= count && count < windowEnd; }
 
+// The opening of every start that reads the mode code: its groups decoded, the work area cleared.
+template <class W, int N> W *startWork(ContextRecord *r, int32_t (&groups)[N])
+{
+    modeGroups(r->modeCode, groups, N);
+    W *w = workArea<W>(r);
+    *w = W{};
+    return w;
+}
+
 template <class W> void setWindow(W *w, int32_t maxiter, int32_t skip)
 {
     w->windowStart = skip;
     w->windowEnd = windowEndOf(maxiter, skip);
+}
+
+// The start the map traps share: nothing trapped yet, ten map steps an iteration, the window.
+template <class W> void startMapTrap(W *w, const ContextRecord *r)
+{
+    w->best = farAway;
+    w->mapSteps = mapStepsPerIteration;
+    setWindow(w, r->maxiter, r->intParam);
 }
 
 // One Martin step (x, y) -> (y - sin x, a - x), both coordinates kept as floats.
@@ -77,6 +96,18 @@ template <class W> void recordImageHit(W *w, const ContextRecord *r, float dista
 {
     w->hitDistance = distance;
     recordHit(w, r, w->aux[0], w->aux[1]);
+}
+
+// The steps of a map entry's iterate: the map runs mapSteps times from z in aux, auxPrev keeping
+// the x before each step.
+template <class W, class Step> void runMap(W *w, const ContextRecord *r, Step step)
+{
+    w->aux[0] = float(r->zx);
+    w->aux[1] = float(r->zy);
+    for (w->mapStep = 0; w->mapStep < w->mapSteps; ++w->mapStep) {
+        w->auxPrev = w->aux[0];
+        step(w);
+    }
 }
 
 template <class W> Hit hitOf(const W *w, float distance2)
@@ -133,6 +164,7 @@ void PLUGIN_CALL softGnarlyFinal(void *record);
 
 }  // namespace orbittraps
 
+// Each entry has its own work-area struct, checked field by field with this: alike in shape only.
 #define ORBITTRAPS_AT(type, field, off) static_assert(176 + offsetof(type, field) == (off), #type "." #field " must sit at " #off)
 
 #endif

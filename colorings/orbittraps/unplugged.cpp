@@ -83,8 +83,6 @@ constexpr double defaultOtherParameter = 0.12;
 constexpr double ringRadius = 0.25;
 constexpr double squareHalf = 0.5;
 
-double square(double v) { return v * v; }
-
 struct Complex {
     double re, im;
 };
@@ -169,10 +167,8 @@ float harlequinDistance(const UnpluggedWork *w, double m)
 void PLUGIN_CALL unpluggedStart(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    UnpluggedWork *w = workArea<UnpluggedWork>(r);
     int32_t groups[2];
-    modeGroups(r->modeCode, groups, 2);
-    *w = UnpluggedWork{};
+    UnpluggedWork *w = startWork<UnpluggedWork>(r, groups);
     // A trap type beyond the list falls back to 3D Stalks.
     w->trapType = groups[1] > squares ? stalks3d : groups[1] < 0 ? bubbles3d : groups[1];
     w->colorMode = clampGroup(groups[0], 1);

@@ -125,16 +125,25 @@ void PLUGIN_CALL startNewton(void *record)
 
 // ---- iterates
 
-// Stalks along both axes; the first two orbit points are never tested.
+// The first two orbit points are never tested (best 0); a later one sets best to its smaller
+// axis distance and is tested.
+bool testsThisPoint(ContextRecord *r)
+{
+    if (r->iteration < 2) {
+        work(r)->best = 0.0;
+        return false;
+    }
+    work(r)->best = smallerAxisDistance(r);
+    return true;
+}
+
+// Stalks along both axes.
 void PLUGIN_CALL iterateStalks(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    if (r->iteration < 2) {
-        work(r)->best = 0.0;
+    if (!testsThisPoint(r))
         return;
-    }
     const double ax = std::fabs(r->zx), ay = std::fabs(r->zy);
-    work(r)->best = smallerAxisDistance(r);
     if (ax < r->width) {
         r->color1 = 1.0 - ax / r->width;
         r->bailOut = 1;
@@ -160,12 +169,9 @@ std::optional<double> ballValue(double w, double d1, double d2)
 void PLUGIN_CALL iterateBalls(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    if (r->iteration < 2) {
-        work(r)->best = 0.0;
+    if (!testsThisPoint(r))
         return;
-    }
     const double x = r->zx, y = r->zy, w = r->width;
-    work(r)->best = smallerAxisDistance(r);
     if (auto v = ballValue(w, square(y - ballOffset) + x * x, square(y + ballOffset) + x * x)) {
         r->color1 = *v;
         r->bailOut = 1;
@@ -350,6 +356,7 @@ constexpr PluginDialogFn radiusDialog = dlg::callback<dlg::radiusMagnify>;
 constexpr PluginDialogFn magnifyDialog = dlg::callback<dlg::magnifyOnly>;
 constexpr PluginDialogFn convergeDialog = dlg::callback<dlg::magnifyConverge>;
 
+// Alike in shape only with stalkbubbles' selectWith: each library fills slots of its own.
 template <PluginDialogFn dialog, PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record)
 {
     ContextRecord *r = fullRecord(record);

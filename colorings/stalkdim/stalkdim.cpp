@@ -221,6 +221,7 @@ template <PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record) { comp
 }  // namespace
 
 // The compact layout has no bail-out flag: the "bailout" method runs to the end like entry 4.
+// One row per entry, as every library lays out its table: alike in shape only.
 const InfoEntry Info[] = {
     {selectWith<finishNone>, nothing, nothing, "none ", " "},
     {selectWith<finishStalks>, start, iterateStalks<modulusRule, accumulate>, "stalks counting fabs(zx) ", ""},

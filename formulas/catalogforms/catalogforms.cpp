@@ -11,6 +11,7 @@ namespace {
 // z^4 as three products with z on the right, each with the range guard of hyperMul.
 HyperValue fourthPower(int32_t a, HyperValue z) { return hyperMul(a, hyperMul(a, hyperMul(a, z, z), z), z); }
 
+// The entries are alike only in shape (load the step, one formula, store): each formula is its own.
 void PLUGIN_CALL fourthPowerPlusFiveZnC(void *record)
 {
     ContextRecord *r = fullRecord(record);
@@ -114,6 +115,7 @@ void PLUGIN_CALL squareOfHalfSinSquarePlusC(void *record)
 
 #define EXT "\r\nWith hypercomplex extensions."
 
+// One row per entry, as every library lays out its table: alike in shape only.
 const InfoEntry Info[] = {
     {hyperSelect, hyperStart, fourthPowerPlusFiveZnC, "init z2=z: z1=z, z=z*z*z*z+5*z2*c, z2=z1", "Catalogue formula 82, after its compiler." EXT},
     {hyperSelect, hyperStart, squareOfCOverSin, "z=c/sin(z), z=z*z", "Catalogue formula 116, after its compiler." EXT},

@@ -9,6 +9,7 @@
 
 namespace {
 
+// The entries are alike only in shape (load the step, one formula, store): each formula is its own.
 // ---- polynomial and rational maps ----
 
 void PLUGIN_CALL zTimesZnPlusC(void *record)
@@ -275,6 +276,7 @@ void PLUGIN_CALL volterraLotka(void *record)
 #define EXT "\r\nWith hypercomplex extensions."
 #define HALLEY "\r\nWith Halley and hypercomplex extensions."
 
+// One row per entry, as every library lays out its table: alike in shape only.
 const InfoEntry Info[] = {
     {hyperSelect, hyperStart, zTimesZnPlusC, "z*zn+c", "Backwards Mandelbrot set, after its original author." EXT},
     {hyperSelect, hyperStart, selfSquaredDragon, "czn(1-z) -- Backwards self-squared dragon set", "Classic self-squared dragon in backwards form, after its original author." EXT},

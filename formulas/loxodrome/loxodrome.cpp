@@ -58,6 +58,7 @@ HyperValue loxoTransform(HyperValue q)
     return WideValue{radius * std::cos(theta), side * std::cos(psi), side * std::sin(psi), 0.0};
 }
 
+// The entries are alike only in shape (load the step, one formula, store): each formula is its own.
 // ---- polynomial and rational maps ----
 
 void PLUGIN_CALL squareOfTransformPlusC(void *record)
