@@ -1,4 +1,5 @@
-// The angle arithmetic several shapetraps entries share: atan2 as a fraction of a turn.
+// The angle arithmetic several shapetraps entries share: angles wrapped to [0, 2 pi) and taken
+// as fractions of a turn.
 #include "shapetraps.h"
 
 #include <cmath>
@@ -12,5 +13,9 @@ double turnFraction(double a, double b)
         phi += 2.0;
     return phi * 0.5;
 }
+
+float wrapAngle(float angle, float twoPi) { return angle < 0.0f ? angle + twoPi : angle; }
+
+float turnOf(float angle, float twoPi) { return wrapAngle(angle, twoPi) / twoPi; }
 
 }  // namespace shapetraps

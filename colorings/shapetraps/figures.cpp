@@ -21,6 +21,7 @@ double arg(double x, double y)
 // The draw-figure colour: |ln| of a measure, kept away from 0.
 double logMeasure(double m) { return std::fabs(std::log(std::fmax(std::fabs(m), double(FLT_MIN)))); }
 
+// One work area per entry, each at the record offsets of its own entry: alike in shape only.
 struct AstroidWork {
     float one;              // 176
     float exponent;         // 180 e
@@ -252,12 +253,9 @@ const Edge starEdges[10] = {
 // The sector of (x, y), or -1 on the positive real axis (theta = 0), which no sector holds.
 int starSector(StarWork *w, double x, double y)
 {
-    float theta = float(arg(x, y));
-    if (theta < 0.0f)
-        theta += w->twoPi;
-    w->theta = theta;
+    w->theta = wrapAngle(float(arg(x, y)), w->twoPi);
     for (int j = 9; j >= 0; --j)
-        if (theta > w->bound[j])
+        if (w->theta > w->bound[j])
             return j;
     return -1;
 }
@@ -289,11 +287,8 @@ float conicMeasure(ConicWork *w, double x, double y)
 
 float polarMeasure(PolarWork *w, double x, double y)
 {
-    float theta = float(arg(x, y));
-    if (theta < 0.0f)
-        theta += w->twoPi;
-    w->theta = theta;
-    const float t = w->frequency * theta;
+    w->theta = wrapAngle(float(arg(x, y)), w->twoPi);
+    const float t = w->frequency * w->theta;
     switch (w->function) {
     case 0:
         w->s = float(std::sin(t));

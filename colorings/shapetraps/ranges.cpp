@@ -35,8 +35,6 @@ SHAPETRAPS_AT(RangeWork, colorMode, 340);
 
 float bandFraction(const RangeWork *w, float m) { return (m - w->low) / (w->high - w->low); }
 
-float turnOf(const RangeWork *w, float angle) { return (angle < 0.0f ? angle + w->twoPi : angle) / w->twoPi; }
-
 struct TripleWork {
     float minX, minY;       // 176 z at the minimum
     float maxX, maxY;       // 184 z at the maximum
@@ -161,10 +159,10 @@ void PLUGIN_CALL rangeFinal(void *record)
         setColour(r, w->lastMag = bandFraction(w, w->lastMag));
         break;
     case 2:
-        setColour(r, w->firstAngle = turnOf(w, w->firstAngle));
+        setColour(r, w->firstAngle = turnOf(w->firstAngle, w->twoPi));
         break;
     case 3:
-        setColour(r, w->lastAngle = turnOf(w, w->lastAngle));
+        setColour(r, w->lastAngle = turnOf(w->lastAngle, w->twoPi));
         break;
     }
 }

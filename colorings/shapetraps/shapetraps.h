@@ -29,6 +29,11 @@ using traps::writeColours;
 // The angle colour modes: atan2 with the real part first, as a fraction of a turn in [0, 1).
 double turnFraction(double a, double b);
 
+// The entries that keep angles as floats: an angle in [-pi, pi] moved to [0, 2 pi), and as a
+// fraction of a turn, both with the float 2 pi the entry keeps in its work area.
+float wrapAngle(float angle, float twoPi);
+float turnOf(float angle, float twoPi);
+
 inline float power(float base, float exponent) { return float(std::pow(double(base), double(exponent))); }
 
 inline void setColour(ContextRecord *r, double v) { writeColours(r, v, v); }

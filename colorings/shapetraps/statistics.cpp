@@ -156,10 +156,7 @@ void PLUGIN_CALL bubbleFinal(void *record)
         return;
     }
     const float a = w->smallest / w->radius;
-    float theta = float(std::atan2(w->hitX, w->hitY));
-    if (theta < 0.0f)
-        theta += w->twoPi;
-    w->turn = theta / w->twoPi;
+    w->turn = turnOf(float(std::atan2(w->hitX, w->hitY)), w->twoPi);
     w->count = w->hitIteration / w->count;
     writeColours(r, double(w->count) + a * a, double(w->count) + w->turn * w->turn);
 }
