@@ -1,5 +1,5 @@
-// Helpers the coloring tests share: one iterate at a point, the byte comparison of two records,
-// and driving an entry's parameter dialog as a user does.
+// Helpers the coloring tests share: the suite's credit line, one iterate at a point, the byte
+// comparison of two records, and driving an entry's parameter dialog as a user does.
 #ifndef TESTS_ENTRY_TESTING_H
 #define TESTS_ENTRY_TESTING_H
 
@@ -12,6 +12,10 @@
 #include <vector>
 
 namespace entrytest {
+
+// The dated credit line that orbittraps, shapetraps and reliefcolor (entries 4 to 7) give in
+// their descriptions, the same in all three.
+inline const std::string credit = "By the fractal plug-in suite authors, 2026.";
 
 struct Point {
     double zx, zy;

@@ -370,7 +370,7 @@ TEST(LoxodromeEntries, NamesAndDescriptions)
         "(c(z*z+1)^2)/(z^2-1)",
         "(solves Halley transform of) tan(z)-c",
         " strange attractor",
-        "cz-c/z && z*zn+c",
+        "cz-c/z && z*z+c",  // fractal's twin keeps zn in its name
         "((z^3+3(c-1)z+(c-1)(c-2))/(3z^2+3(c-2)z+c^2-3x+3))^2",
         "alternate (Halley map of) tanz-c",
         "(Halley map of) z^c+c",

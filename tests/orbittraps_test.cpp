@@ -109,8 +109,12 @@ TEST(Orbittraps, NamesAndDescriptions)
         EXPECT_STREQ(lib.entry(i).name, names[i]);
         const std::string description = lib.entry(i).description;
         EXPECT_FALSE(description.empty()) << i;
+        // the given words, then the credit line; the last four entries are the credit alone
         if (i < 6) {
             EXPECT_NE(description.find(words[i]), std::string::npos) << i;
+            EXPECT_TRUE(description.ends_with(words[i] + entrytest::credit)) << i << ": " << description;
+        } else {
+            EXPECT_EQ(description, entrytest::credit) << i;
         }
     }
 }

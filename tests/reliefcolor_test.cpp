@@ -57,13 +57,14 @@ int runOrbit(int entry, Rec &r, const std::vector<Point> &orbit)
 
 TEST(Reliefcolor, NamesAndDescriptions)
 {
-    const char *const credit = "relief method credit: its original author";
-    const char *const later = "relief method credit: its original author, later addition";
+    // one credit line each, dated for the four later entries
+    const char *const credit = "By the fractal plug-in suite authors.";
+    const char *const dated = entrytest::credit.c_str();
     struct {
         const char *name, *description;
     } const want[] = {
-        {"3D_Stalks", credit}, {"3D_Balls", credit}, {"3D_Bubbles", credit},   {"Atan", credit},
-        {"Petals", later},     {"3D_C_Stalks", later}, {"Astroid", later},     {"Newton_Atan", later},
+        {"3D_Stalks", credit}, {"3D_Balls", credit},    {"3D_Bubbles", credit}, {"Atan", credit},
+        {"Petals", dated},     {"3D_C_Stalks", dated}, {"Astroid", dated},     {"Newton_Atan", dated},
     };
     const fhost::Library &lib = harness::plugin();
     ASSERT_EQ(lib.total(), 8);

@@ -97,10 +97,8 @@ TEST(Shapetraps, NamesAndDescriptions)
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(lib.entry(i).name, entries[i].name);
-        // the given text, then the author credit on a line of its own
-        const std::string text = lib.entry(i).description, head = std::string(entries[i].text) + "\r\n ";
-        EXPECT_EQ(text.substr(0, head.size()), head);
-        EXPECT_EQ(text.find_first_of("\r\n", head.size()), std::string::npos);
+        // the given text, then the credit line joined as the fragments are
+        EXPECT_EQ(lib.entry(i).description, entries[i].text + std::string("\r\n ") + entrytest::credit);
     }
 }
 

@@ -15,7 +15,7 @@ template <PluginEntryFn Final, const dlg::Dialog &D> void PLUGIN_CALL selectEntr
     r->contractVersion = PLUGIN_CONTRACT_STAMP;
 }
 
-#define CREDIT "By the fractal plug-in suite authors, 2024."
+#define CREDIT "By the fractal plug-in suite authors, 2026."
 
 }  // namespace
 

@@ -365,16 +365,20 @@ template <PluginDialogFn dialog, PluginEntryFn finish> void PLUGIN_CALL selectWi
     r->finalSlot = slotFor(finish);
 }
 
+// The four later entries carry the year of the suite in their credit.
+#define CREDIT "By the fractal plug-in suite authors."
+#define DATED_CREDIT "By the fractal plug-in suite authors, 2026."
+
 }  // namespace
 
 const InfoEntry Info[] = {
-    {selectWith<radiusDialog, finishNothing>, startRelief, iterateStalks, "3D_Stalks", "relief method credit: its original author"},
-    {selectWith<radiusDialog, finishNothing>, startRelief, iterateBalls, "3D_Balls", "relief method credit: its original author"},
-    {selectWith<radiusDialog, finishBubbles>, startBubbles, iterateBubbles, "3D_Bubbles", "relief method credit: its original author"},
-    {selectWith<magnifyDialog, finishAtan>, startAtan, iterateAtan, "Atan", "relief method credit: its original author"},
-    {selectWith<radiusDialog, finishNothing>, startPetals, iteratePetals, "Petals", "relief method credit: its original author, later addition"},
-    {selectWith<radiusDialog, finishNothing>, startRelief, iterateRing, "3D_C_Stalks", "relief method credit: its original author, later addition"},
-    {selectWith<radiusDialog, finishNothing>, startRelief, iterateAstroid, "Astroid", "relief method credit: its original author, later addition"},
-    {selectWith<convergeDialog, finishNewton>, startNewton, iterateNewton, "Newton_Atan", "relief method credit: its original author, later addition"},
+    {selectWith<radiusDialog, finishNothing>, startRelief, iterateStalks, "3D_Stalks", CREDIT},
+    {selectWith<radiusDialog, finishNothing>, startRelief, iterateBalls, "3D_Balls", CREDIT},
+    {selectWith<radiusDialog, finishBubbles>, startBubbles, iterateBubbles, "3D_Bubbles", CREDIT},
+    {selectWith<magnifyDialog, finishAtan>, startAtan, iterateAtan, "Atan", CREDIT},
+    {selectWith<radiusDialog, finishNothing>, startPetals, iteratePetals, "Petals", DATED_CREDIT},
+    {selectWith<radiusDialog, finishNothing>, startRelief, iterateRing, "3D_C_Stalks", DATED_CREDIT},
+    {selectWith<radiusDialog, finishNothing>, startRelief, iterateAstroid, "Astroid", DATED_CREDIT},
+    {selectWith<convergeDialog, finishNewton>, startNewton, iterateNewton, "Newton_Atan", DATED_CREDIT},
 };
 PLUGIN_ENTRY_COUNT(Info);

@@ -16,7 +16,7 @@ template <PluginEntryFn finalColour, PluginDialogFn dialog> void PLUGIN_CALL sel
 }
 
 #define NEAR_TEXT "\r\n Near = width of trap zone"
-#define CREDIT "\r\n Method after its original author."
+#define CREDIT "\r\n By the fractal plug-in suite authors, 2026."
 
 }  // namespace
 

@@ -361,7 +361,7 @@ const InfoEntry Info[] = {
     {hyperSelect, hyperStart, cSquaredRatio, "(c(z*z+1)^2)/(z^2-1)", "alternate Mandelbrot/Julia set"},
     {hyperSelect, hyperStart, halleyTanMinusC, "(solves Halley transform of) tan(z)-c", LOXO},
     {hyperSelect, hyperStart, strangeAttractor, " strange attractor", "Iterated-function-system strange attractor, after its original author." EXT},
-    {hyperSelect, hyperStart, compositeFunction, "cz-c/z && z*zn+c", "Composite function, after its original author."},
+    {hyperSelect, hyperStart, compositeFunction, "cz-c/z && z*z+c", "Composite function, after its original author."},
     {hyperSelect, hyperStart, normalizationTwo, "((z^3+3(c-1)z+(c-1)(c-2))/(3z^2+3(c-2)z+c^2-3x+3))^2", "Normalization formula #2"},
     {hyperSelect, hyperStart, halleyTanMinusCAlternate, "alternate (Halley map of) tanz-c", LOXO},
     {hyperSelect, hyperStart, halleyPowerPlusC, "(Halley map of) z^c+c", LOXO},
