@@ -57,8 +57,8 @@ int runOrbit(int entry, Rec &r, const std::vector<Point> &orbit)
 
 TEST(Reliefcolor, NamesAndDescriptions)
 {
-    // one credit line each, dated for the four later entries
-    const char *const credit = "By the fractal plug-in suite authors.";
+    // one credit line each: the method's author, and the suite's dated line for the later four
+    const char *const credit = "relief method credit: its original author";
     const char *const dated = entrytest::credit.c_str();
     struct {
         const char *name, *description;

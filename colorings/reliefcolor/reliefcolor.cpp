@@ -365,8 +365,9 @@ template <PluginDialogFn dialog, PluginEntryFn finish> void PLUGIN_CALL selectWi
     r->finalSlot = slotFor(finish);
 }
 
-// The four later entries carry the year of the suite in their credit.
-#define CREDIT "By the fractal plug-in suite authors."
+// The four first entries credit the method's original author; the four later ones, this suite's
+// own, carry the suite's dated credit line.
+#define CREDIT "relief method credit: its original author"
 #define DATED_CREDIT "By the fractal plug-in suite authors, 2026."
 
 }  // namespace
