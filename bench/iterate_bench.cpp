@@ -2,6 +2,7 @@
 // Formula entries step from the same moderate z every call (the four-component ones in each
 // algebra); coloring entries see a moderate orbit point with the iteration index running.
 // Usage: iterate_bench [PLUGIN_DIR] [benchmark flags]
+#include "host/engine/kind.h"
 #include "host/engine/layout.h"
 #include "host/engine/loader.h"
 #include "host/engine/orbit.h"
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
         }
         for (int i = 0; i < lib->total(); ++i) {
             const std::string base = lib->name() + "/entry" + std::to_string(i);
-            if (!fhost::isFormulaLibrary(lib->name()))
+            if (fhost::libraryKind(*lib) == fhost::LibraryKind::coloring)
                 benchmark::RegisterBenchmark(base.c_str(), stepColoring, lib.get(), i);
             else if (!fourComponent(lib->name()))
                 benchmark::RegisterBenchmark(base.c_str(), stepFormula, lib.get(), i, 0);

@@ -26,7 +26,7 @@ render="render --formula newtonforms:0 --coloring stalkset:1 --size 8x6 --plugin
 expect 2 "no command" 
 expect 2 "unknown command 'draw'" draw
 expect 2 "unknown library 'nosuchlib'" list nosuchlib --plugins "$plugins"
-expect 2 "list takes one library" list
+expect 2 "list takes one library" list a b
 echo "not a library" >"$work/text.dll"
 expect 2 "cannot be loaded" list "$work/text.dll"
 expect 2 "not a plug-in (no exported Info and Total)" list "$noexports"
@@ -44,10 +44,10 @@ expect 2 "needs a value" $render -o
 expect 2 "render needs --formula, --coloring and -o" render --formula newtonforms:0
 [ -e "$work/a.png" ] && { echo "FAIL: a refused render left $work/a.png"; failures=$((failures + 1)); }
 
-# An output that cannot be written is an error and leaves nothing behind.
+# An output that is not a regular file is refused before any work.
 mkdir "$work/dir.png"
-expect 1 "writing the image failed" $render -o "$work/dir.png"
-[ -z "$(ls "$work" | grep partial)" ] || { echo "FAIL: partial file left"; failures=$((failures + 1)); }
+expect 2 "dir.png: is a folder, not replaced" $render -o "$work/dir.png"
+[ -z "$(ls -A "$work" | grep -e partial -e '^\.fhost')" ] || { echo "FAIL: temporary file left"; failures=$((failures + 1)); }
 
 # Coloring parameters go through the coloring's own dialog.
 relief="render --formula newtonforms:0 --coloring reliefcolor:1 --size 8x6 --plugins $plugins"

@@ -9,6 +9,8 @@ namespace fhost {
 
 void fail(const std::string &message) { throw UsageError{message}; }
 
+std::string shown(const std::string &input) { return input.size() <= 200 ? input : input.substr(0, 200) + "..."; }
+
 CLI::App *addCommand(CLI::App &parent, const std::string &name, const std::string &description)
 {
     CLI::App *command = parent.add_subcommand(name, description);
@@ -30,7 +32,7 @@ void splitPair(const std::string &option, const std::string &text, char sep, std
 {
     const size_t at = text.find(sep);
     if (at == std::string::npos)
-        fail(option + ": '" + text + "' should be two values separated by '" + sep + "'");
+        fail(option + ": '" + shown(text) + "' should be two values separated by '" + sep + "'");
     a = text.substr(0, at);
     b = text.substr(at + 1);
 }
@@ -64,7 +66,7 @@ double parseReal(const std::string &option, const std::string &text)
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
-        fail(option + ": '" + text + "' is not a finite number");
+        fail(option + ": '" + shown(text) + "' is not a finite number");
     return v;
 }
 
@@ -74,9 +76,9 @@ long parseInt(const std::string &option, const std::string &text, long lo, long 
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE)
-        fail(option + ": '" + text + "' is not an integer");
+        fail(option + ": '" + shown(text) + "' is not an integer");
     if (v < lo || v > hi)
-        fail(option + ": " + text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        fail(option + ": " + shown(text) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     return v;
 }
 
@@ -92,17 +94,17 @@ void loadLibrary(const std::string &lib, const std::string &pluginDir, Library &
 {
     const std::string path = resolveLibrary(lib, pluginDir);
     if (path.empty())
-        fail("unknown library '" + lib + "' (no such file, and no plug-in of that name in " + pluginDir + ")");
+        fail("unknown library '" + shown(lib) + "' (no plug-in of that name in " + shown(pluginDir) + ")");
     std::string error;
     if (!out.load(path, error))
-        fail(error);
+        fail(path.size() > 200 ? shown(path) + error.substr(path.size()) : error);
 }
 
 void loadEntry(const std::string &option, const std::string &text, const std::string &pluginDir, EntryChoice &out)
 {
     const size_t at = text.rfind(':');
     if (at == std::string::npos || at == 0)
-        fail(option + ": '" + text + "' should be LIB:ENTRY");
+        fail(option + ": '" + shown(text) + "' should be LIB:ENTRY");
     loadLibrary(text.substr(0, at), pluginDir, out.library);
     out.entry = int(parseInt(option, text.substr(at + 1), 0, out.library.total() - 1));
 }

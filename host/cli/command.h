@@ -22,6 +22,9 @@ struct UsageError {
 
 [[noreturn]] void fail(const std::string &message);
 
+// Input quoted in a message: at most 200 characters of it, so a huge argument stays one line.
+std::string shown(const std::string &input);
+
 // Options every command sees, before or after the command's name.
 struct Globals {
     std::string pluginDir;

@@ -27,9 +27,10 @@ int dialog(DialogOptions &o, const Globals &globals)
     Record record;
     const PluginDialogFn callback = selectForDialog(coloring, o.params, record);
     if (!callback)
-        fail(o.entry[0] + " has no parameter dialog");
+        fail(shown(o.entry[0]) + " has no parameter dialog");
+    // A cancelled dialog is a run that did not happen: scripts tell it from OK by the status.
     if (!runDialogTerminal(callback, record.data(), std::cin, std::cout))
-        return 0;
+        return 1;
     OrbitParams &p = o.params;
     readDialogParams(record, p, fullLayout);
     std::printf("accepted: mode code %.17g, width %.17g, param2 %.17g, param3 %.17g, magnify %.17g, integer %d\n", p.modeCode,

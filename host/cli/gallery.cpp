@@ -3,9 +3,11 @@
 #include "host/cli/commands.h"
 
 #include "host/cli/scene_run.h"
+#include "host/engine/kind.h"
 #include "host/util/files.h"
 #include "host/util/progress.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,10 +26,26 @@ std::string htmlEscape(const std::string &text)
         case '>': out += "&gt;"; break;
         case '&': out += "&amp;"; break;
         case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
         case '\r': break;
         case '\n': out += "<br>"; break;
         default: out += c;
         }
+    }
+    return out;
+}
+
+// A file name as a relative URL: everything but unreserved characters percent-encoded.
+std::string urlEncode(const std::string &name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '_' || c == '.' || c == '~')
+            out += c;
+        else
+            out += std::string("%") + hex[u >> 4] + hex[u & 15];
     }
     return out;
 }
@@ -58,12 +76,12 @@ int gallery(GalleryOptions &o, const Globals &globals)
         fail("gallery needs -o DIR");
     Library library;
     loadLibrary(o.lib[0], globals.pluginDir, library);
-    const bool formula = isFormulaLibrary(library.name());
+    const bool formula = libraryKind(library) == LibraryKind::formula;
     const std::string partner = !o.partner.empty() ? o.partner : formula ? "stalkset:1" : "newtonforms:0";
     std::error_code ec;
     std::filesystem::create_directories(o.folder, ec);
     if (ec)
-        fail(o.folder + ": cannot be created (" + ec.message() + ")");
+        fail(shown(o.folder) + ": cannot be created (" + ec.message() + ")");
 
     const View &thumb = o.base.view;
     std::string html = pageHead(library.name(), thumb.width);
@@ -80,7 +98,7 @@ int gallery(GalleryOptions &o, const Globals &globals)
             return status;
         char index[16];
         std::snprintf(index, sizeof index, "%3d", i);
-        html += "<figure><img src=\"" + image + "\" width=\"" + std::to_string(thumb.width) + "\" height=\"" +
+        html += "<figure><img src=\"" + htmlEscape(urlEncode(image)) + "\" width=\"" + std::to_string(thumb.width) + "\" height=\"" +
                 std::to_string(thumb.height) + "\" alt=\"entry " + std::to_string(i) + "\"><figcaption><pre class=\"entry\">" +
                 index + "  &quot;" + htmlEscape(library.entry(i).name) + "&quot;</pre><p class=\"description\">" +
                 htmlEscape(library.entry(i).description) + "</p></figcaption></figure>\n";

@@ -1,7 +1,11 @@
 // fhost list LIB: a library's entries, names and descriptions in quotes so trailing blanks show.
 #include "host/cli/commands.h"
 
+#include "host/engine/kind.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -23,10 +27,34 @@ std::string visible(const char *text)
     return out;
 }
 
+// Every plug-in of the plugins folder, one line each: name, kind, entry count.
+int listFolder(const std::string &folder)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto &item : std::filesystem::directory_iterator(folder, ec))
+        if (item.is_regular_file(ec) && isPluginFile(item.path().string()))
+            files.push_back(item.path());
+    if (ec)
+        fail(shown(folder) + ": cannot be read (" + ec.message() + ")");
+    std::sort(files.begin(), files.end());
+    for (const auto &file : files) {
+        Library lib;
+        std::string error;
+        if (lib.load(file.string(), error))
+            std::printf("%-14s %-9s %3d entries\n", lib.name().c_str(), kindName(libraryKind(lib)), lib.total());
+        else
+            std::fprintf(stderr, "fhost: %s\n", error.c_str());
+    }
+    return 0;
+}
+
 int list(const std::vector<std::string> &libs, const Globals &globals)
 {
+    if (libs.empty())
+        return listFolder(globals.pluginDir);
     if (libs.size() != 1)
-        fail("list takes one library: fhost list LIB");
+        fail("list takes one library: fhost list [LIB]");
     Library lib;
     loadLibrary(libs[0], globals.pluginDir, lib);
     std::printf("%s: %d entries (names and descriptions in quotes, line breaks as \\r\\n)\n", lib.path().c_str(), lib.total());
@@ -39,7 +67,7 @@ int list(const std::vector<std::string> &libs, const Globals &globals)
 
 Command addListCommand(CLI::App &app, const Globals &globals)
 {
-    CLI::App *command = addCommand(app, "list", "entries of a plug-in library");
+    CLI::App *command = addCommand(app, "list", "entries of a plug-in library; without LIB, the libraries of the plugins folder");
     auto libs = std::make_shared<std::vector<std::string>>();
     command->add_option("LIB", *libs, "a library name from the plugins folder, or a path")->type_name("");
     return {command, [libs, &globals] { return list(*libs, globals); }};

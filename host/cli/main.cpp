@@ -1,7 +1,10 @@
 // fhost: the reference host. Parses the command line and runs one command.
 #include "host/cli/commands.h"
+#include "host/util/files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -36,8 +39,8 @@ void rejectExtras(const CLI::App &app, const std::vector<Command> &commands)
         return;
     const std::string &first = extras.front();
     if (first.size() > 1 && first[0] == '-')
-        fail("unknown option '" + first.substr(0, first.find('=')) + "'");
-    fail(chosen ? "unexpected argument '" + first + "'" : "unknown command '" + first + "' (fhost --help)");
+        fail("unknown option '" + shown(first.substr(0, first.find('='))) + "'");
+    fail(chosen ? "unexpected argument '" + shown(first) + "'" : "unknown command '" + shown(first) + "' (fhost --help)");
 }
 
 int run(int argc, char **argv)
@@ -72,10 +75,21 @@ int run(int argc, char **argv)
 
 }  // namespace
 
+// A command whose output could not be written has failed, whatever it computed.
+int withOutputChecked(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "fhost: standard output: cannot be written (%s)\n", std::strerror(errno));
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}
+
 int main(int argc, char **argv)
 {
+    installSignalCleanup();
     try {
-        return run(argc, argv);
+        return withOutputChecked(run(argc, argv));
     } catch (const UsageError &e) {
         std::fprintf(stderr, "fhost: %s\n", e.message.c_str());
         return exitUsage;

@@ -2,8 +2,11 @@
 #include "host/cli/commands.h"
 
 #include "host/cli/scene_run.h"
+#include "host/util/files.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace fhost {
@@ -12,16 +15,61 @@ namespace {
 
 struct RenderOptions {
     Scene scene;
-    std::string output, sceneOut;
+    std::string sceneIn, output, sceneOut;
+    std::string sceneColoring;            // the coloring the input scene's settings belong to
+    size_t sceneSettings = 0;             // how many of scene.settings came from the input scene
+    std::vector<std::string> newSettings;  // --set on this command line
+    std::vector<std::function<void()>> explicitFields;  // dialog fields given as options
     RunOptions run;
 };
+
+// The files a render reads and writes: outputs that exist must be regular files, and no two
+// roles may name one file, whatever the spelling.
+void checkFiles(const RenderOptions &o)
+{
+    std::string error;
+    for (const std::string *out : {&o.output, &o.sceneOut})
+        if (!out->empty() && !checkOutputTarget(*out, error))
+            fail(error);
+    const struct {
+        const std::string &a, &b;
+        const char *roles;
+    } pairs[] = {{o.sceneIn, o.output, "--scene and -o"}, {o.sceneIn, o.sceneOut, "--scene and --save-scene"},
+                 {o.output, o.sceneOut, "-o and --save-scene"}};
+    for (const auto &p : pairs)
+        if (!p.a.empty() && !p.b.empty() && sameFile(p.a, p.b))
+            fail(std::string(p.roles) + " name the same file '" + shown(p.b) + "'");
+}
+
+// LIB:ENTRY as a scene keeps it: the library's plain name, so the scene travels.
+std::string plainEntry(const std::string &option, const std::string &text, const std::string &pluginDir)
+{
+    EntryChoice choice;
+    loadEntry(option, text, pluginDir, choice);
+    return choice.library.name() + ":" + std::to_string(choice.entry);
+}
 
 int renderCommand(RenderOptions &o, const Globals &globals)
 {
     Scene &scene = o.scene;
     if (scene.formula.empty() || scene.coloring.empty() || o.output.empty())
         fail("render needs --formula, --coloring and -o (see fhost render --help)");
-    applySettings(scene, globals.pluginDir);
+    checkFiles(o);
+    // A scene's dialog settings belong to its coloring.
+    if (o.sceneSettings && scene.coloring != o.sceneColoring) {
+        std::fprintf(stderr, "fhost: note: the scene's dialog settings belong to %s and are dropped for %s\n",
+                     shown(o.sceneColoring).c_str(), shown(scene.coloring).c_str());
+        scene.settings.erase(scene.settings.begin(), scene.settings.begin() + long(o.sceneSettings));
+    }
+    // The scene (its fields as saved), then the dialog settings typed in, then explicit options.
+    if (!o.newSettings.empty()) {
+        scene.settings.insert(scene.settings.end(), o.newSettings.begin(), o.newSettings.end());
+        applySettings(scene, globals.pluginDir);
+    }
+    for (const auto &apply : o.explicitFields)
+        apply();
+    scene.formula = plainEntry("--formula", scene.formula, globals.pluginDir);
+    scene.coloring = plainEntry("--coloring", scene.coloring, globals.pluginDir);
     if (!o.sceneOut.empty()) {
         std::string error;
         if (!writeScene(o.sceneOut, scene, error))
@@ -41,14 +89,18 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
         std::string error;
         if (!readScene(v, scene, error))
             fail(error);
+        o.sceneIn = v;
+        o.sceneColoring = scene.coloring;
+        o.sceneSettings = scene.settings.size();
     });
     addValue(c, "--formula", "LIB:ENTRY", "formula entry (required)", [&](const std::string &v) { scene.formula = v; });
     addValue(c, "--coloring", "LIB:ENTRY", "coloring entry (required)", [&](const std::string &v) { scene.coloring = v; });
     addValue(c, "-o", "FILE.png", "output image (required)", [&](const std::string &v) { o.output = v; });
     addValue(c, "--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { o.sceneOut = v; });
     c.add_option_function<std::vector<std::string>>(
-         "--set", [&](const std::vector<std::string> &v) { scene.settings.insert(scene.settings.end(), v.begin(), v.end()); },
-         "a coloring parameter typed into its dialog, the others at the dialog's defaults (repeatable)")
+         "--set", [&](const std::vector<std::string> &v) { o.newSettings.insert(o.newSettings.end(), v.begin(), v.end()); },
+         "a coloring parameter typed into its dialog, the others at the dialog's defaults (repeatable): a decimal "
+         "number, or a list's choice by number or label")
         ->type_name("LABEL=TEXT")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -57,7 +109,7 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--view-width", "W", "width of the view in the plane (3)", [&](const std::string &v) {
         view.viewWidth = parseReal("--view-width", v);
         if (!(view.viewWidth > 0))
-            fail("--view-width: " + v + " must be above 0");
+            fail("--view-width: " + shown(v) + " must be above 0");
     });
     addValue(c, "--julia", "X,Y", "Julia mode with this constant c", [&](const std::string &v) {
         view.julia = true;
@@ -65,13 +117,20 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     });
     addMaxiter(c, "iteration limit (200)", params.maxiter);
     addValue(c, "--bailout", "B", "escape when |z|^2 exceeds B (4)", [&](const std::string &v) { params.bailout = parseReal("--bailout", v); });
-    addValue(c, "--width", "W", "first real parameter: stalk or trap width, epsilon (0.05)", [&](const std::string &v) { params.width = parseReal("--width", v); });
-    addValue(c, "--magnify", "M", "magnify parameter (1)", [&](const std::string &v) { params.magnify = parseReal("--magnify", v); });
-    addValue(c, "--param2", "P", "second real parameter (0)", [&](const std::string &v) { params.param2 = parseReal("--param2", v); });
-    addValue(c, "--param3", "P", "third real parameter (0)", [&](const std::string &v) { params.param3 = parseReal("--param3", v); });
-    addValue(c, "--mode-code", "M", "packed mode code (0)", [&](const std::string &v) { params.modeCode = parseReal("--mode-code", v); });
-    addValue(c, "--int-param", "N", "integer parameter: skip or frequency (0)",
-             [&](const std::string &v) { params.intParam = int(parseInt("--int-param", v, INT32_MIN, INT32_MAX)); });
+    // The fields a dialog also sets: applied again after any --set, so the option wins.
+    auto dialogField = [&](const char *name, const char *meta, const char *help, auto apply) {
+        addValue(c, name, meta, help, [&o, apply](const std::string &v) {
+            apply(v);
+            o.explicitFields.push_back([apply, v] { apply(v); });
+        });
+    };
+    dialogField("--width", "W", "first real parameter: stalk or trap width, epsilon (0.05)", [&params](const std::string &v) { params.width = parseReal("--width", v); });
+    dialogField("--magnify", "M", "magnify parameter (1)", [&params](const std::string &v) { params.magnify = parseReal("--magnify", v); });
+    dialogField("--param2", "P", "second real parameter (0)", [&params](const std::string &v) { params.param2 = parseReal("--param2", v); });
+    dialogField("--param3", "P", "third real parameter (0)", [&params](const std::string &v) { params.param3 = parseReal("--param3", v); });
+    dialogField("--mode-code", "M", "packed mode code (0)", [&params](const std::string &v) { params.modeCode = parseReal("--mode-code", v); });
+    dialogField("--int-param", "N", "integer parameter: skip or frequency (0)",
+                [&params](const std::string &v) { params.intParam = int(parseInt("--int-param", v, INT32_MIN, INT32_MAX)); });
     addValue(c, "--algebra", "N", "four-component algebra: 2 quaternion, 4 alternate, other default (0)",
              [&](const std::string &v) { params.algebraSelector = int(parseInt("--algebra", v, INT32_MIN, INT32_MAX)); });
     addValue(c, "--z34", "Z,W", "third and fourth components of the starting z (0,0)", [&](const std::string &v) { parseRealPair("--z34", v, params.z3, params.z4); });
@@ -80,13 +139,13 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
              [&](const std::string &v) { params.derivativeOffset = parseReal("--derivative-offset", v); });
     addValue(c, "--palette", "NAME", "ember, ocean, gray or rainbow (ember)", [&](const std::string &v) {
         if (!findPalette(v))
-            fail("--palette: unknown palette '" + v + "'");
+            fail("--palette: unknown palette '" + shown(v) + "'");
         scene.palette = v;
     });
     addValue(c, "--color-source", "S", "mapped result: auto, mean, 1, 2, 3, or 1+2 as two axes (auto: the mean unless it is flat)",
              [&](const std::string &v) {
                  if (!parseColorSource(v, scene.source))
-                     fail("--color-source: '" + v + "' is not auto, mean, 1, 2, 3 or 1+2");
+                     fail("--color-source: '" + shown(v) + "' is not auto, mean, 1, 2, 3 or 1+2");
              });
     addValue(c, "--density", "D", "palette cycles per unit of the value; 0 stretches the image's range (0)",
              [&](const std::string &v) { scene.density = parseReal("--density", v); });
@@ -95,13 +154,19 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--lanes", "K", "orbits each thread advances in turn (1)", [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
     c.add_flag("--stats", o.run.stats, "print pixels, iterations, time and speed");
     c.add_flag("--quiet", o.run.quiet, "no progress bar");
+    addValue(c, "--timeout", "SECONDS", "end the run with status 1 when it takes longer (no limit)",
+             [&](const std::string &v) { o.run.timeoutSeconds = int(parseInt("--timeout", v, 1, 86400 * 365)); });
 }
 
 }  // namespace
 
 Command addRenderCommand(CLI::App &app, const Globals &globals)
 {
-    CLI::App *command = addCommand(app, "render", "render an image: fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png");
+    CLI::App *command = addCommand(app, "render",
+                                   "render an image: fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png\n"
+                                   "Values are taken in this order, the later winning: the scene of --scene (or the defaults), the "
+                                   "dialog settings of --set typed in, then the other options. -o - writes the PNG to standard "
+                                   "output; an existing output must be a regular file (a symbolic link is written through).");
     auto o = std::make_shared<RenderOptions>();
     addRenderOptions(*command, *o);
     return {command, [o, &globals] { return renderCommand(*o, globals); }};

@@ -5,7 +5,13 @@
 #include "host/image/png_writer.h"
 #include "host/util/progress.h"
 
+#include "host/engine/kind.h"
+#include "host/util/files.h"
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace fhost {
@@ -28,7 +34,7 @@ void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults
     if (!dialog) {
         if (scene.settings.empty())
             return;
-        fail("--set: " + scene.coloring + " has no parameter dialog");
+        fail("--set: " + shown(scene.coloring) + " has no parameter dialog");
     }
     std::string error;
     if (!applyDialogSettings(dialog, record.data(), scene.settings, error, true))
@@ -36,15 +42,41 @@ void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults
     readDialogParams(record, scene.params, fullLayout);
 }
 
+namespace {
+
+// A library call that never returns cannot be interrupted from inside: past the deadline the
+// process removes what it made and ends.
+void startWatchdog(int seconds)
+{
+    if (seconds <= 0)
+        return;
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::fprintf(stderr, "fhost: the render did not finish within --timeout %d s\n", seconds);
+        runCleanup();
+        std::_Exit(1);
+    }).detach();
+}
+
+void requireKind(const char *option, const EntryChoice &choice, LibraryKind kind)
+{
+    const LibraryKind is = libraryKind(choice.library);
+    if (is != kind)
+        fail(std::string(option) + ": " + shown(choice.library.path()) + " is a " + kindName(is) + " library");
+}
+
+}  // namespace
+
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
 {
+    startWatchdog(run.timeoutSeconds);
     // 64 Mpixels keep the results of one render within a few gigabytes.
     if (size_t(scene.view.width) * size_t(scene.view.height) > (size_t(1) << 26))
         fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(scene.view.height) + " is more than 67108864 pixels");
     ColorMapping mapping;
     mapping.palette = findPalette(scene.palette);
     if (!mapping.palette)
-        fail("--palette: unknown palette '" + scene.palette + "'");
+        fail("--palette: unknown palette '" + shown(scene.palette) + "'");
     mapping.source = scene.source;
     mapping.density = scene.density;
     mapping.offset = scene.offset;
@@ -52,6 +84,8 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     EntryChoice formula, coloring;
     loadEntry("--formula", scene.formula, pluginDir, formula);
     loadEntry("--coloring", scene.coloring, pluginDir, coloring);
+    requireKind("--formula", formula, LibraryKind::formula);
+    requireKind("--coloring", coloring, LibraryKind::coloring);
     RenderJob job;
     job.formulaPath = formula.library.path();
     job.formulaEntry = formula.entry;

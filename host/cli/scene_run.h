@@ -14,6 +14,7 @@ namespace fhost {
 struct RunOptions {
     int threads = 0, lanes = 0;
     bool quiet = false, stats = false;
+    int timeoutSeconds = 0;  // 0: no limit
 };
 
 // The dialog callback a coloring entry's select registers, on a record that holds params; null

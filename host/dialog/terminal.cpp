@@ -1,13 +1,50 @@
 #include "host/dialog/terminal.h"
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 namespace fhost {
 
 namespace {
 
-std::string quoted(const std::string &s) { return '"' + s + '"'; }
+// Text a user typed, safe to echo: control characters (terminal escapes among them) become
+// \xNN, and at most 200 characters are shown.
+std::string printable(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < 200; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return s.size() > 200 ? out + "..." : out;
+}
+
+std::string quoted(const std::string &s) { return '"' + printable(s) + '"'; }
+
+// A whole number or a decimal real, in full: the command line refuses what the dialog would
+// read only the leading digits of.
+bool isDecimal(const std::string &text)
+{
+    static const std::regex decimal("[+-]?[0-9]+(\\.[0-9]*)?([eE][+-]?[0-9]+)?");
+    return std::regex_match(text, decimal);
+}
+
+// A combo choice given by its label text: the index of the one choice it names, ignoring case.
+int choiceNamed(DialogSession &s, const DialogInput &in, const std::string &text)
+{
+    const std::vector<std::string> list = s.choices(in.id);
+    int found = -1;
+    for (size_t k = 0; k < list.size(); ++k)
+        if (normalisedLabel(list[k]) == normalisedLabel(text))
+            found = found < 0 ? int(k) : -2;
+    return found;
+}
 
 const char *const commandHelp =
     "commands: N=TEXT or LABEL=TEXT types TEXT into a field; pick N K chooses entry K of a list;\n"
@@ -50,8 +87,9 @@ std::string refusal(DialogSession &s)
     return "a value was refused";
 }
 
-// Types a "NAME=TEXT" setting into its field; false with a message when it cannot.
-bool typeSetting(DialogSession &s, const std::string &setting, std::string &error)
+// Types a "NAME=TEXT" setting into its field; false with a message when it cannot. strict (the
+// command line) takes only whole decimal numbers, or a combo choice by its label text.
+bool typeSetting(DialogSession &s, const std::string &setting, std::string &error, bool strict)
 {
     const size_t eq = setting.find('=');
     const DialogInput *in = eq == std::string::npos ? nullptr : findInput(s, setting.substr(0, eq));
@@ -68,8 +106,46 @@ bool typeSetting(DialogSession &s, const std::string &setting, std::string &erro
         error = in->label + ' ' + quoted(text) + " is longer than the field's " + std::to_string(in->textLimit) + " characters";
         return false;
     }
+    if (strict && in->combo && !isDecimal(text)) {
+        const int k = choiceNamed(s, *in, text);
+        if (k < 0) {
+            error = in->label + ' ' + quoted(text) + (k == -2 ? " names more than one choice" : " is neither a number nor one of its choices");
+            return false;
+        }
+        s.pick(in->id, k);
+        return true;
+    }
+    if (strict && !isDecimal(text)) {
+        error = in->label + ' ' + quoted(text) + " is not a decimal number";
+        return false;
+    }
     s.type(in->id, text);
     return true;
+}
+
+// "pick N K": K a whole number that indexes the list N names.
+void pickCommand(DialogSession &s, std::istringstream &words, std::ostream &out)
+{
+    std::string name, index, extra;
+    words >> name >> index >> extra;
+    const DialogInput *field = findInput(s, name);
+    if (!field) {
+        out << "pick N K: no field " << quoted(name) << " in this dialog\n";
+        return;
+    }
+    if (!field->combo) {
+        out << "pick N K: " << field->label << " is not a list; type N=TEXT\n";
+        return;
+    }
+    const int n = int(s.choices(field->id).size());
+    const bool whole = !index.empty() && extra.empty() && index.size() < 6 &&
+                       std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!whole || std::stoi(index) >= n) {
+        out << "pick N K: " << field->label << " K is one of 0.." << n - 1 << ", not " << quoted(index) << '\n';
+        return;
+    }
+    s.pick(field->id, std::stoi(index));
+    out << field->label << " [" << printable(s.text(field->id)) << "]\n";
 }
 
 void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out)
@@ -102,20 +178,10 @@ void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out)
         } else if (c == "help") {
             out << commandHelp;
         } else if (c == "pick") {
-            std::string name;
-            int index = -1;
-            words >> name >> index;
-            const DialogInput *field = findInput(s, name);
-            const int n = field && field->combo ? int(s.choices(field->id).size()) : 0;
-            if (index < 0 || index >= n) {
-                out << "pick N K: N names a list, K is one of its entries 0.." << (n ? n - 1 : 0) << '\n';
-            } else {
-                s.pick(field->id, index);
-                out << field->label << " [" << s.text(field->id) << "]\n";
-            }
-        } else if (typeSetting(s, line, error)) {
+            pickCommand(s, words, out);
+        } else if (typeSetting(s, line, error, false)) {
             const DialogInput *field = findInput(s, line.substr(0, line.find('=')));
-            out << field->label << " [" << s.text(field->id) << "]\n";
+            out << field->label << " [" << printable(s.text(field->id)) << "]\n";
         } else {
             out << error << '\n';
         }
@@ -155,7 +221,7 @@ bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<
         if (fromDefaults)
             s.press(1000);
         for (const std::string &setting : settings)
-            if (!typeSetting(s, setting, error))
+            if (!typeSetting(s, setting, error, true))
                 return;
         s.press(1);
         if (s.open())

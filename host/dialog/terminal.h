@@ -20,7 +20,8 @@ int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std
 
 // `--set LABEL=TEXT`: types each setting into its field, then presses OK; with fromDefaults it
 // presses Default first, so unnamed fields take the dialog's defaults rather than the record's
-// values. Returns true when the dialog accepted them all (the record holds them); otherwise
+// values. A value is a whole decimal number, or for a list the label of one of its choices
+// (case does not matter). Returns true when the dialog accepted them all (the record holds them); otherwise
 // false with a one-line error naming the field, the text and the range hint, and the record
 // unchanged.
 bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings,

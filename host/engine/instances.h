@@ -1,6 +1,6 @@
-// Separately loaded instances of one plug-in file, one per orbit lane. Loading the same path
-// twice yields the same module and so the same module state; every instance beyond the first
-// is therefore loaded from a private copy of the file.
+// Separately loaded instances of one plug-in file. Loading the same path twice yields the same
+// module and so the same module state; every instance beyond the first is therefore loaded
+// from a private copy of the file.
 #ifndef HOST_INSTANCES_H
 #define HOST_INSTANCES_H
 
@@ -28,10 +28,18 @@ public:
 
 private:
     void clear();
+    // A private copy of path for instance index; file is what to load.
+    bool makeCopy(const std::string &path, int index, std::string &file, std::string &error);
 
     std::vector<std::unique_ptr<Library>> instances_;
+#if defined(_WIN32)
     std::vector<std::string> copies_;
+    std::vector<int> tracked_;
     std::string folder_;
+#else
+    std::vector<int> descriptors_;
+    std::vector<char> image_;
+#endif
 };
 
 }  // namespace fhost

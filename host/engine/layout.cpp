@@ -33,12 +33,4 @@ const RecordLayout &layoutAfterSelect(const uint8_t *record)
     return compact != 0 && full == 0 ? compactLayout : fullLayout;
 }
 
-bool isFormulaLibrary(const std::string &libraryName)
-{
-    for (const char *name : {"newtonforms", "fractal", "loxodrome", "catalogforms"})
-        if (libraryName == name)
-            return true;
-    return false;
-}
-
 }  // namespace fhost

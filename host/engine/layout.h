@@ -24,9 +24,6 @@ extern const RecordLayout compactLayout;
 // leaves 592 empty. No full-layout select writes 448, which lies in the work area.
 const RecordLayout &layoutAfterSelect(const uint8_t *record);
 
-// Whether a library of the suite is a formula library (the contract does not say either).
-bool isFormulaLibrary(const std::string &libraryName);
-
 }  // namespace fhost
 
 #endif

@@ -1,6 +1,7 @@
 #include "host/engine/loader.h"
 
 #include "contract/plugin_slots.h"
+#include "host/engine/binary.h"
 
 #include <cstring>
 #include <filesystem>
@@ -20,9 +21,13 @@ namespace {
 #if defined(_WIN32)
 void *openLibrary(const std::string &path, std::string &why)
 {
-    HMODULE h = LoadLibraryA(path.c_str());
-    if (!h)
-        why = "cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    // A full path: a bare name would send the system's search through its own folders.
+    HMODULE h = LoadLibraryA(std::filesystem::absolute(path).string().c_str());
+    if (!h) {
+        const DWORD e = GetLastError();
+        why = e == ERROR_BAD_EXE_FORMAT ? "cannot be loaded: not a 32-bit Windows library (error 193)"
+                                        : "cannot be loaded (error " + std::to_string(e) + ")";
+    }
     return reinterpret_cast<void *>(h);
 }
 void *findSymbol(void *handle, const char *name)
@@ -34,7 +39,9 @@ const char *const pluginExtensions[] = {".dll", ".rll", ".fll"};
 #else
 void *openLibrary(const std::string &path, std::string &why)
 {
-    void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a slash would send dlopen through the system's library path.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void *h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char *e = dlerror();
         why = std::string("cannot be loaded: ") + (e ? e : "unknown error");
@@ -88,6 +95,10 @@ bool Library::load(const std::string &path, std::string &error, const std::strin
         return false;
     }
     std::string why;
+    if (!checkLibraryFile(path, why)) {
+        error = path + ": cannot be loaded: " + why;
+        return false;
+    }
     void *h = openLibrary(path, why);
     if (!h) {
         error = path + ": " + why;
@@ -132,8 +143,10 @@ PluginDialogFn Library::slotDialog(PluginWord slot) const
 
 std::string resolveLibrary(const std::string &lib, const std::string &pluginDir)
 {
+    // A name with a folder or a suffix is a path from the working folder; a plain name is looked
+    // up in the plugins folder only.
     std::error_code ec;
-    if (lib.find_first_of("/\\") != std::string::npos || std::filesystem::is_regular_file(lib, ec))
+    if (lib.find_first_of("/\\.") != std::string::npos)
         return lib;
     for (const char *ext : pluginExtensions) {
         std::filesystem::path candidate = std::filesystem::path(pluginDir) / (lib + ext);
@@ -141,6 +154,15 @@ std::string resolveLibrary(const std::string &lib, const std::string &pluginDir)
             return candidate.string();
     }
     return {};
+}
+
+bool isPluginFile(const std::string &path)
+{
+    const std::string ext = std::filesystem::path(path).extension().string();
+    for (const char *known : pluginExtensions)
+        if (ext == known)
+            return true;
+    return false;
 }
 
 std::string defaultPluginDir()

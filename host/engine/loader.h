@@ -47,9 +47,12 @@ private:
 constexpr int maxEntries = 4096;
 constexpr size_t maxTextLength = 65536;
 
-// LIB given on a command line: a path (contains a '/' or '\\', or names an existing file) or a
-// library name looked up as <pluginDir>/<name><ext> for the platform's plug-in extensions.
+// LIB given on a command line: a path when it holds a '/', '\\' or '.' (from the working folder),
+// otherwise a library name looked up as <pluginDir>/<name><ext> for the plug-in extensions.
 std::string resolveLibrary(const std::string &lib, const std::string &pluginDir);
+
+// Whether the file name has one of the platform's plug-in extensions.
+bool isPluginFile(const std::string &path);
 
 // The plugins folder of the build this executable belongs to: <exe dir>/../plugins.
 std::string defaultPluginDir();

@@ -130,4 +130,12 @@ OrbitResult OrbitDriver::finish()
             record.get<double>(l.color3)};
 }
 
+bool OrbitDriver::allocationFailed() const
+{
+    constexpr int work = int(offsetof(ContextRecord, work));
+    return release_ && record.get<int32_t>(work + int(offsetof(WorkAreaNamed, allocatedFlag))) != 0 &&
+           record.get<int32_t>(work + int(offsetof(WorkAreaNamed, allocatedCount))) > 0 &&
+           record.get<PluginWord>(work + int(offsetof(WorkAreaNamed, pXTemp))) == 0;
+}
+
 }  // namespace fhost

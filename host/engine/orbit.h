@@ -85,6 +85,9 @@ public:
     OrbitResult finish();
     // Calls the release callback if the coloring registered one.
     void release();
+    // Whether the coloring said it could not allocate its history buffers: it registered a
+    // release callback, marked them allocated for a positive count, and left them null.
+    bool allocationFailed() const;
 
     OrbitParams params;
     Record record;

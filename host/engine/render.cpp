@@ -5,9 +5,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <thread>
 #include <utility>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace fhost {
 
@@ -134,6 +142,51 @@ void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSo
     runners[size_t(laneCount - 1)](set);
 }
 
+// What the copies and threads of a render will need, checked before any is made: the mapped
+// size of every library copy and every thread's stack against the address-space limit, and
+// their mappings against the system's count of mappings per process.
+bool fitsResources(const RenderJob &job, int threads, int instances, std::string &error)
+{
+#if defined(_WIN32)
+    (void)job, (void)threads, (void)instances, (void)error;
+    return true;
+#else
+    std::error_code ec;
+    const uint64_t libraryBytes = std::filesystem::file_size(job.formulaPath, ec) + std::filesystem::file_size(job.coloringPath, ec);
+    // A loaded copy maps about twice its file (bss, alignment) in five or so mappings.
+    const uint64_t copies = uint64_t(instances) * 2;
+    const uint64_t copyBytes = uint64_t(instances) * (2 * libraryBytes + (uint64_t(64) << 10));
+    struct rlimit stack, space;
+    const uint64_t stackBytes = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : uint64_t(8) << 20;
+    const uint64_t need = copyBytes + uint64_t(threads) * stackBytes;
+    long pages = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const uint64_t used = uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY && used + need > space.rlim_cur) {
+        error = std::to_string(threads) + " threads with " + std::to_string(copies) + " private library copies need about " +
+                std::to_string(need >> 20) + " MiB of address space, more than the limit leaves (" +
+                std::to_string((space.rlim_cur > used ? space.rlim_cur - used : 0) >> 20) + " MiB); try fewer --threads or --lanes";
+        return false;
+    }
+    long maxMaps = 65530;
+    if (std::FILE *f = std::fopen("/proc/sys/vm/max_map_count", "r")) {
+        if (std::fscanf(f, "%ld", &maxMaps) != 1)
+            maxMaps = 65530;
+        std::fclose(f);
+    }
+    if (copies * 6 + uint64_t(threads) * 2 + 1000 > uint64_t(maxMaps)) {
+        error = std::to_string(copies) + " private library copies need more memory mappings than this system allows (vm.max_map_count " +
+                std::to_string(maxMaps) + "); try fewer --threads or --lanes";
+        return false;
+    }
+    return true;
+#endif
+}
+
 }  // namespace
 
 bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats &stats, std::string &error,
@@ -147,6 +200,8 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     const int lanes = std::clamp(job.lanes > 0 ? job.lanes : defaultLanes, 1, maxLanes);
     const int instances = threads * lanes;
 
+    if (!fitsResources(job, threads, instances, error))
+        return false;
     InstanceSet formulas, colorings;
     if (!formulas.load(job.formulaPath, instances, error) || !colorings.load(job.coloringPath, instances, error))
         return false;
@@ -167,9 +222,22 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     rows.height = view.height;
     std::vector<Progress> perThread(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(runThread, lanePointers.data() + t * lanes, lanes, std::cref(view), std::ref(rows), std::ref(results),
-                          std::ref(perThread[size_t(t)]));
+    for (int t = 0; t < threads; ++t) {
+        try {
+            pool.emplace_back(runThread, lanePointers.data() + t * lanes, lanes, std::cref(view), std::ref(rows), std::ref(results),
+                              std::ref(perThread[size_t(t)]));
+        } catch (const std::system_error &e) {
+            // The threads already running finish the rows they hold and find no more.
+            rows.next.store(view.height);
+            for (std::thread &started : pool)
+                started.join();
+            for (auto &d : drivers)
+                d->release();
+            error = "cannot start rendering thread " + std::to_string(t + 1) + " of " + std::to_string(threads) + " (" +
+                    e.code().message() + "); try fewer --threads";
+            return false;
+        }
+    }
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - rendering).count(); };
     if (progress) {
         double reported = -1.0;
@@ -188,8 +256,15 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     }
     for (std::thread &t : pool)
         t.join();
-    for (auto &d : drivers)
+    bool allocated = true;
+    for (auto &d : drivers) {
+        allocated = allocated && !d->allocationFailed();
         d->release();
+    }
+    if (!allocated) {
+        error = job.coloringPath + ": the coloring could not allocate its history buffers (out of memory)";
+        return false;
+    }
 
     stats.pixels = pixels;
     stats.iterations = 0;

@@ -27,9 +27,13 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
     return stbi_write_png_to_func(appendToFile, f, width, height, 3, rgb.data(), width * 3) != 0;
 }
 #else
+// libpng's own handlers print to stderr; the writer reports the file's error in one line instead.
+[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietWarning(png_structp, png_const_charp) {}
+
 bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -53,7 +57,7 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
 
 bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error)
 {
-    return writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb); }, "writing the image failed", error);
+    return writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb); }, error);
 }
 
 }  // namespace fhost

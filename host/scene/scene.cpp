@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,14 @@ const Field fields[] = {
 };
 
 #undef AT
+
+bool knownKey(const std::string &key)
+{
+    for (const Field &f : fields)
+        if (key == f.key)
+            return true;
+    return key == "colorSource" || key == "version";
+}
 
 // An integral value is written as an integer, so that 10000 reads as 10000 rather than 10000.0;
 // any other value in the shortest form that reads back to the same double.
@@ -157,6 +166,7 @@ std::string sceneToJson(const Scene &scene)
 {
     Scene s = scene;
     Json doc = Json::object();
+    doc["version"] = sceneVersion;
     for (const Field &f : fields)
         doc[f.key] = writeField(f, s);
     doc["colorSource"] = colorSourceName(scene.source);
@@ -169,15 +179,19 @@ std::string sceneToJson(const Scene &scene)
 
 bool sceneFromJson(const std::string &document, Scene &scene, std::string &error)
 {
-    // A scene is one flat object: anything nested deeper is refused as soon as it is seen.
-    const auto shallow = [](int depth, Json::parse_event_t, Json &) {
+    // A scene is one flat object: anything nested deeper is refused as soon as it is seen, and a
+    // key given twice is refused rather than one of its values silently chosen.
+    std::set<std::string> seen;
+    const auto strict = [&seen](int depth, Json::parse_event_t event, Json &parsed) {
         if (depth > 4)
             throw std::length_error("nested too deeply");
+        if (event == Json::parse_event_t::key && depth == 1 && !seen.insert(parsed.get<std::string>()).second)
+            throw std::length_error("duplicate key \"" + parsed.get<std::string>() + "\"");
         return true;
     };
     Json root;
     try {
-        root = Json::parse(document, shallow);
+        root = Json::parse(document, strict);
     } catch (const Json::exception &e) {
         error = jsonReason(e);
         return false;
@@ -187,6 +201,16 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     }
     if (!root.is_object()) {
         error = "a scene is a JSON object";
+        return false;
+    }
+    const auto version = root.find("version");
+    if (version != root.end() && (!version->is_number_integer() || version->get<int64_t>() < 1)) {
+        error = "key \"version\" has a value of the wrong kind";
+        return false;
+    }
+    if (version != root.end() && version->get<int64_t>() > sceneVersion) {
+        error = "the scene is of format version " + std::to_string(version->get<int64_t>()) + ", newer than this fhost reads (" +
+                std::to_string(sceneVersion) + ")";
         return false;
     }
     Scene s;
@@ -201,6 +225,11 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
             return false;
         }
     }
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (!knownKey(it.key())) {
+            error = "unknown key \"" + it.key().substr(0, 200) + "\"";
+            return false;
+        }
     // The ranges the command line enforces, so a scene cannot ask for what an option would refuse.
     const struct {
         const char *key;
@@ -216,6 +245,15 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
             error = std::string("key \"").append(range.key).append("\" is out of range");
             return false;
         }
+    // Scenes are shared: a library in one is a name from the plugins folder, never a path.
+    for (const char *key : {"formula", "coloring"}) {
+        const std::string &entry = key[0] == 'f' ? s.formula : s.coloring;
+        const std::string lib = entry.substr(0, entry.rfind(':'));
+        if (lib.empty() || lib.find_first_of("/\\.") != std::string::npos || lib.find('\0') != std::string::npos) {
+            error = std::string("key \"") + key + "\" must name a library of the plugins folder, not a path";
+            return false;
+        }
+    }
     const auto source = root.find("colorSource");
     if (source == root.end() || !source->is_string() || !parseColorSource(source->get<std::string>(), s.source)) {
         error = "key \"colorSource\" is missing or not auto, mean, 1, 2, 3 or 1+2";
@@ -227,14 +265,27 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
 
 bool readScene(const std::string &path, Scene &scene, std::string &error)
 {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such file");
+        return false;
+    }
+    if (std::filesystem::file_size(path, ec) > maxSceneBytes) {
+        error = path + ": larger than a scene can be (1 MiB)";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
         error = path + ": cannot be read";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!sceneFromJson(text.str(), scene, error)) {
+    if (text.size() > maxSceneBytes) {
+        error = path + ": larger than a scene can be (1 MiB)";
+        return false;
+    }
+    if (!sceneFromJson(text, scene, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -11,7 +11,7 @@
 namespace fhost {
 
 struct Scene {
-    std::string formula;   // LIB:ENTRY as given on the command line
+    std::string formula;   // LIB:ENTRY; saved and read with LIB a plain library name
     std::string coloring;
     View view;
     OrbitParams params;    // the record parameters after any dialog settings
@@ -21,8 +21,14 @@ struct Scene {
     std::vector<std::string> settings;  // dialog settings "LABEL=TEXT", applied in order
 };
 
+// The scene file's format: a newer one is refused rather than half understood.
+constexpr int sceneVersion = 1;
+// A scene is a few kilobytes; anything past this is not one.
+constexpr size_t maxSceneBytes = size_t(1) << 20;
+
 std::string sceneToJson(const Scene &scene);
-// Every key sceneToJson writes must be present with a value of its type; an error names the key.
+// Strict JSON; every key sceneToJson writes must be present with a value of its type (version
+// may be missing: scenes written before it), no key unknown or repeated; an error names the key.
 bool sceneFromJson(const std::string &document, Scene &scene, std::string &error);
 
 bool readScene(const std::string &path, Scene &scene, std::string &error);

@@ -1,6 +1,8 @@
 // The scene file: exact round trips and errors that name what is wrong.
 #include "host/scene/scene.h"
 
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -10,7 +12,7 @@ TEST(Scene, RoundTripsEveryValueExactly)
 {
     fhost::Scene s;
     s.formula = "newtonforms:3";
-    s.coloring = "/some/path/stalkset.so:1";
+    s.coloring = "stalkset:1";
     s.view.width = 99;
     s.view.centerX = 0.1;  // not exact in binary: must come back bit for bit
     s.view.julia = true;
@@ -28,6 +30,33 @@ TEST(Scene, RoundTripsEveryValueExactly)
     EXPECT_EQ(back.view.juliaY, -1.0 / 3.0);
     EXPECT_EQ(back.settings, s.settings);
     EXPECT_TRUE(back.view.julia);
+}
+
+TEST(Scene, RoundTripsTheExtremesOfEveryKey)
+{
+    for (int extreme = 0; extreme < 2; ++extreme) {
+        const bool low = extreme == 0;
+        const double big = low ? -1.7976931348623157e308 : 1.7976931348623157e308;
+        fhost::Scene s;
+        s.formula = "newtonforms:0";
+        s.coloring = "stalkset:13";
+        s.view = {low ? 1 : 16384, low ? 1 : 16384, big, -big, low ? 4.9e-324 : big, true, big, -0.0};
+        s.params.maxiter = low ? 1 : 100000000;
+        s.params.intParam = low ? INT32_MIN : INT32_MAX;
+        s.params.algebraSelector = low ? INT32_MIN : INT32_MAX;
+        for (double *v : {&s.params.bailout, &s.params.width, &s.params.magnify, &s.params.param2, &s.params.param3,
+                          &s.params.modeCode, &s.params.z3, &s.params.z4, &s.params.c3, &s.params.c4,
+                          &s.params.derivativeOffset, &s.params.hostPair[0], &s.params.hostPair[1], &s.density, &s.offset})
+            *v = low ? -4.9e-324 : big;
+        const std::string doc = fhost::sceneToJson(s);
+        fhost::Scene back;
+        std::string error;
+        ASSERT_TRUE(fhost::sceneFromJson(doc, back, error)) << error << "\n" << doc;
+        EXPECT_EQ(fhost::sceneToJson(back), doc);
+        EXPECT_EQ(back.params.intParam, s.params.intParam);
+        EXPECT_EQ(back.view.viewWidth, s.view.viewWidth);
+        EXPECT_TRUE(std::signbit(back.view.juliaY));
+    }
 }
 
 TEST(Scene, ErrorsNameTheKey)
@@ -51,6 +80,34 @@ TEST(Scene, ErrorsNameTheKey)
     zero.replace(zero.find("\"maxiter\": 200"), 14, "\"maxiter\": 0");
     EXPECT_EQ(errorOf(zero), "key \"maxiter\" is out of range");
     EXPECT_EQ(errorOf(std::string(100, '[')), "nested too deeply");
+    // Strict JSON, every key known and given once, libraries by name only, versions it knows.
+    const struct {
+        const char *from, *to, *error;
+    } edits[] = {
+        {"\"maxiter\": 200", "\"maxiter\": 200,\n  \"maxiter\": 300", "duplicate key \"maxiter\""},
+        {"\"maxiter\": 200", "\"maxiter\": 200,\n  \"zoom\": 2", "unknown key \"zoom\""},
+        {"\"version\": 1", "\"version\": 2", "the scene is of format version 2, newer than this fhost reads (1)"},
+        {"\"newtonforms:0\"", "\"/tmp/x.so:0\"", "key \"formula\" must name a library of the plugins folder, not a path"},
+        {"\"stalkset:1\"", "\"../stalkset:1\"", "key \"coloring\" must name a library of the plugins folder, not a path"},
+        {"\"bailout\": 4", "\"bailout\": +4", "parse error"},
+        {"\"bailout\": 4", "\"bailout\": .5", "parse error"},
+        {"\"palette\": \"ember\"", "\"palette\": \"\\u00zz\"", "parse error"},
+    };
+    fhost::Scene named;
+    named.formula = "newtonforms:0";
+    named.coloring = "stalkset:1";
+    const std::string base = fhost::sceneToJson(named);
+    for (const auto &e : edits) {
+        std::string doc = base;
+        ASSERT_NE(doc.find(e.from), std::string::npos) << e.from;
+        doc.replace(doc.find(e.from), std::string(e.from).size(), e.to);
+        EXPECT_EQ(errorOf(doc).rfind(e.error, 0), 0u) << e.to << ": " << errorOf(doc);
+    }
+    std::string old = base;
+    old.erase(old.find("  \"version\": 1,\n"), 16);
+    fhost::Scene back;
+    std::string error;
+    EXPECT_TRUE(fhost::sceneFromJson(old, back, error)) << "a scene from before the version key: " << error;
 }
 
 }  // namespace

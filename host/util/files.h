@@ -1,4 +1,4 @@
-// Output files that appear whole or not at all.
+// Output files that appear whole or not at all, and never replace what is not ours.
 #ifndef HOST_FILES_H
 #define HOST_FILES_H
 
@@ -8,13 +8,32 @@
 
 namespace fhost {
 
-// Runs write on a temporary file beside path, then renames it over path. When write fails (returns
-// false), or flushing, closing or renaming does, the temporary file is removed, nothing is left
-// at path, and error is "path: failure" (or the system's reason when the file cannot be opened).
-bool writeFileAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write, const char *failure,
-                         std::string &error);
+// "-": the output is standard output (where the caller allows it).
+bool isStandardOutput(const std::string &path);
+
+// Whether path may be written: it does not exist, or it (or what its symbolic link points to)
+// is a regular file. A device, FIFO, socket or folder is refused with error naming it.
+bool checkOutputTarget(const std::string &path, std::string &error);
+
+// Whether a and b name the same file, whatever their spelling and through symbolic links.
+bool sameFile(const std::string &a, const std::string &b);
+
+// Runs write on a temporary file of this process's own, created exclusively beside the target,
+// then renames it over the target: a symbolic link is written through, an existing file keeps
+// its permission bits. When write fails (returns false), or flushing, closing or renaming does,
+// the temporary file is removed, nothing changes at path, and error is "path: reason" with the
+// system's reason where there is one. "-" writes to standard output.
+bool writeFileAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write, std::string &error);
 
 bool writeTextFile(const std::string &path, const std::string &text, std::string &error);
+
+// Files and folders this process made and removes when a signal ends it early. Cleanup runs on
+// SIGINT, SIGTERM and SIGHUP and then lets the signal end the process (status 128+N); it is also
+// run directly by runCleanup before a forced exit.
+void installSignalCleanup();
+int trackTemporary(const std::string &path);  // a slot for untrack; -1 when every slot is taken
+void untrackTemporary(int slot);
+void runCleanup();
 
 }  // namespace fhost
 

@@ -353,14 +353,17 @@ TEST(Terminal, RefusalsAreExplainedAndTheEndOfInputCancels)
     harness::Rec r = trapRecord();
     harness::select(trap, r);
     const harness::Rec before = r;
-    std::istringstream in("pick 2 4\npick 2 40\n3=9\nok\n");
+    std::istringstream in("pick 2 4\npick 2 40\npick 2 abc\npick 3 1\npick 99 1\n3=9\nok\n3=\x1b[2J\nok\n");
     std::ostringstream out;
     EXPECT_EQ(fhost::runDialogTerminal(harness::slotDialog(r->dialogSlot), r.data(), in, out), 0);
     const std::string shown = out.str();
     for (const char *part : {"[0] 0; Distance, [1] 1; Magnitude", "Color Mode: [4; Iteration]",
-                             "pick N K: N names a list, K is one of its entries 0..9",
-                             "Trap Width: \"9\" refused (0.0 < Width <= 2.0)", "cancelled: the record is unchanged"})
+                             "pick N K: Color Mode: K is one of 0..9, not \"40\"", "pick N K: Color Mode: K is one of 0..9, not \"abc\"",
+                             "pick N K: Trap Width: is not a list", "pick N K: no field \"99\"",
+                             "Trap Width: \"9\" refused (0.0 < Width <= 2.0)", "Trap Width: \"\\x1b[2J\" refused",
+                             "cancelled: the record is unchanged"})
         EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "a typed escape sequence reached the terminal";
     EXPECT_TRUE(sameBytes(before, r));
 }
 

@@ -5,6 +5,7 @@
 // a coloring entry runs with newtonforms entry 0 (variant 0). The partner is taken from the
 // folder of the library.
 //   parity_dump OUT LIB...
+#include "host/engine/kind.h"
 #include "host/engine/layout.h"
 #include "host/engine/orbit.h"
 #include "host/engine/render.h"
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
         fhost::Library lib, partner;
         if (!loadOrSay(lib, argv[i]))
             return 1;
-        const bool formula = fhost::isFormulaLibrary(lib.name());
+        const bool formula = fhost::libraryKind(lib) == fhost::LibraryKind::formula;
         const std::string folder = std::filesystem::path(argv[i]).parent_path().string();
         const std::string partnerPath = fhost::resolveLibrary(formula ? "stalkset" : "newtonforms", folder);
         if (partnerPath.empty()) {

@@ -1,0 +1,16 @@
+// A plug-in file's structure checked before the system loader maps it: a truncated or damaged
+// library would otherwise kill the process (SIGBUS on a segment past the end of the file).
+#ifndef HOST_ENGINE_BINARY_H
+#define HOST_ENGINE_BINARY_H
+
+#include <string>
+
+namespace fhost {
+
+// Whether the file at path is a shared library of this platform whose headers, program
+// segments and sections all lie inside the file; otherwise false and why, in words.
+bool checkLibraryFile(const std::string &path, std::string &why);
+
+}  // namespace fhost
+
+#endif
