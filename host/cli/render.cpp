@@ -68,11 +68,12 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     }
     for (const auto &apply : o.explicitFields)
         apply();
-    scene.formula = plainEntry("--formula", scene.formula, globals.pluginDir);
-    scene.coloring = plainEntry("--coloring", scene.coloring, globals.pluginDir);
     if (!o.sceneOut.empty()) {
+        Scene saved = scene;
+        saved.formula = plainEntry("--formula", scene.formula, globals.pluginDir);
+        saved.coloring = plainEntry("--coloring", scene.coloring, globals.pluginDir);
         std::string error;
-        if (!writeScene(o.sceneOut, scene, error))
+        if (!writeScene(o.sceneOut, saved, error))
             return runFailed(error);
     }
     return renderScene(scene, o.output, o.run, globals.pluginDir);

@@ -40,9 +40,13 @@ int choiceNamed(DialogSession &s, const DialogInput &in, const std::string &text
 {
     const std::vector<std::string> list = s.choices(in.id);
     int found = -1;
-    for (size_t k = 0; k < list.size(); ++k)
-        if (normalisedLabel(list[k]) == normalisedLabel(text))
+    // A choice reads "5; Angle": its words after the number name it as well as the whole text.
+    for (size_t k = 0; k < list.size(); ++k) {
+        const size_t words = list[k].find("; ");
+        const std::string name = words == std::string::npos ? list[k] : list[k].substr(words + 2);
+        if (normalisedLabel(list[k]) == normalisedLabel(text) || normalisedLabel(name) == normalisedLabel(text))
             found = found < 0 ? int(k) : -2;
+    }
     return found;
 }
 

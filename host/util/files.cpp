@@ -43,14 +43,17 @@ void cleanupAndReraise(int sig)
 
 std::string reason(int err) { return std::strerror(err); }
 
-// What path names once a symbolic link at it is followed; path itself otherwise.
-fs::path followLink(const fs::path &path)
+// What path names once symbolic links at it are followed, also to a file not there yet.
+fs::path followLink(fs::path path)
 {
     std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec)))
-        return path;
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    return ec ? path : resolved;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    return path;
 }
 
 }  // namespace

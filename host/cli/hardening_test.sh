@@ -1,0 +1,146 @@
+#!/bin/sh
+# hardening_test.sh FHOST PLUGINS: fhost under hostile use, natively: files it must not replace
+# or leave behind, signals, resource limits, damaged and misnamed libraries, scenes and --set.
+fhost=$1; plugins=$2
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0; passed=0
+R="$fhost render --formula newtonforms:0 --coloring stalkset:1 --size 8x6 --plugins $plugins --quiet"
+bad() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok() { passed=$((passed + 1)); }
+
+# expect STATUS PATTERN COMMAND...: the status, and a single line of stderr holding PATTERN when
+# the status is not 0.
+expect() {
+  want=$1; pattern=$2; shift 2
+  "$@" >out 2>err; got=$?
+  if [ "$got" -ne "$want" ] || { [ "$want" -ne 0 ] && { ! grep -qF -- "$pattern" err || [ "$(wc -l <err)" -ne 1 ]; }; }; then
+    bad "$* -> status $got (want $want): $(head -c 300 err)"
+  else
+    ok
+  fi
+}
+
+# No file the program did not create is touched, and none of its own is left.
+echo victim >victim.txt
+ln -s victim.txt o.png.partial
+echo mine >x.png.partial
+expect 0 "" $R -o o.png
+expect 0 "" $R -o x.png
+[ "$(cat victim.txt)" = victim ] && [ "$(cat x.png.partial)" = mine ] && ok || bad "a file that was not fhost's changed"
+ln -s target.png link.png
+expect 0 "" $R -o link.png
+[ -L link.png ] && [ -f target.png ] && ok || bad "a symbolic link was replaced rather than written through"
+mkfifo fifo
+touch mode.png; chmod 640 mode.png
+long=$(printf 'n%.0s' $(seq 250)).png
+while IFS='|' read -r status pattern args; do
+  eval "expect $status \"\$pattern\" $R $args"
+done <<EOF2
+2|fifo: is not a regular file|-o fifo
+2|/dev/null: is not a regular file|-o /dev/null
+2|-o and --save-scene name the same file|-o s.x --save-scene ./s.x
+2|-o and --save-scene name the same file|-o link.png --save-scene target.png
+0||-o mode.png
+0||-o $long
+1|cannot be written|-o /dev/full/x.png
+EOF2
+[ -p fifo ] && ok || bad "the FIFO was replaced"
+[ "$(stat -c %a mode.png)" = 640 ] && ok || bad "an existing file lost its permission bits"
+$R -o - | head -c 4 | od -An -c | tr -d ' \n' | grep -q '211PNG' && ok || bad "-o - did not write a PNG to standard output"
+expect 0 "" $R -o in.json --save-scene in.json.saved
+cp in.json.saved in.json
+expect 2 "--scene and -o name the same file" $fhost render --scene in.json -o ./in.json --plugins "$plugins"
+expect 1 "standard output: cannot be written (No space left on device)" sh -c "$fhost list stalkset --plugins $plugins >/dev/full"
+
+# Two renders to one file at once: whichever lands last leaves one whole PNG.
+for i in 1 2 3 4; do $R --size 300x200 -o same.png & done; wait
+python3 -c "import zlib,struct,sys;d=open('same.png','rb').read();p=8
+while p<len(d):
+  n,=struct.unpack('>I',d[p:p+4]);t=d[p+4:p+8];c=d[p+8:p+8+n];k,=struct.unpack('>I',d[p+8+n:p+12+n])
+  assert zlib.crc32(t+c)==k,'bad crc';p+=12+n
+assert t==b'IEND'" && ok || bad "concurrent renders left a corrupt PNG"
+ls -A | grep -q '^\.fhost-' && bad "temporary files left: $(ls -A | grep '^\.fhost-')" || ok
+
+# A signal ends the run with 128+N and leaves nothing; copies never touch TMPDIR.
+mkdir tmp
+for sig in INT TERM HUP; do
+  TMPDIR=$work/tmp $R --size 3000x3000 --maxiter 5000 --threads 4 --lanes 2 -o sig.png & pid=$!
+  sleep 0.5; kill -$sig $pid; wait $pid; status=$?
+  case $sig in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  [ "$status" -eq "$want" ] && ok || bad "SIG$sig: status $status, want $want"
+  [ -z "$(ls -A tmp)" ] && [ ! -e sig.png ] && ! ls -A | grep -q '^\.fhost-' && ok || bad "SIG$sig left files: $(ls -A tmp) $(ls -A | grep fhost)"
+done
+expect 1 "need about" prlimit --as=3000000000 $R --size 1024x1024 --threads 1024 -o p.png
+expect 1 "vm.max_map_count" $R --size 64x2000 --threads 1024 --lanes 8 -o q.png
+expect 1 "did not finish within --timeout 1 s" $R --size 4000x4000 --maxiter 100000 --threads 1 --timeout 1 -o t.png
+[ ! -e p.png ] && [ ! -e q.png ] && [ ! -e t.png ] && ok || bad "a failed render left its image"
+
+# Libraries: damaged, bare names, kinds decided by the library itself.
+head -c 5000 "$plugins/stalkset.so" >cut.so
+head -c 20000 "$plugins/stalkset.so" >half.so
+cp "$plugins/newtonforms.so" mynewton.so
+cp "$plugins/stalkset.so" libm.so.6
+cp "$plugins/stalkset.so" 'x" onerror="alert(1).so'
+while IFS='|' read -r status pattern args; do
+  eval "expect $status \"\$pattern\" $fhost $args --plugins $plugins"
+done <<EOF2
+2|damaged library|list cut.so
+2|damaged library|list half.so
+2|damaged library|render --formula newtonforms:0 --coloring half.so:1 -o a.png
+0||list libm.so.6
+2|--formula: $plugins/stalkset.so is a coloring library|render --formula stalkset:1 --coloring newtonforms:0 -o a.png
+2|--coloring: mynewton.so is a formula library|render --formula newtonforms:0 --coloring mynewton.so:0 -o a.png
+0||render --formula mynewton.so:0 --coloring stalkset:1 --size 8x6 -o mine.png
+EOF2
+$fhost list libm.so.6 | grep -q '^libm.so.6: 14 entries' && ok || bad "a local libm.so.6 was not the file given"
+$R -o theirs.png && $fhost render --formula newtonforms:0 --coloring stalkset:1 --size 8x6 --plugins "$plugins" --quiet -o theirs.png &&
+  cmp -s mine.png theirs.png && ok || bad "a renamed copy rendered differently"
+expect 0 "" $fhost gallery "./mynewton.so" -o gal --size 8x6 --maxiter 5 --plugins "$plugins"
+grep -q 'stalkset\|mynewton-0.png' gal/index.html && ok || bad "the renamed formula library was not rendered as a formula"
+expect 0 "" $fhost gallery './x" onerror="alert(1).so' -o inj --size 8x6 --maxiter 5 --plugins "$plugins"
+grep -q 'onerror="alert' inj/index.html && bad "a library name was written into the page unescaped" || ok
+(cd "$plugins" && "$fhost" list stalkset.so >/dev/null) && ok || bad "a bare file name in the working folder was not found"
+
+# Scenes: libraries by name, extremes read back, size and kind of file, the order of values.
+expect 0 "" $R --int-param -2147483648 --algebra -2147483648 -o a.png --save-scene ext.json
+expect 0 "" $fhost render --scene ext.json --plugins "$plugins" -o b.png --quiet
+sed 's|"coloring": "stalkset:1"|"coloring": "/tmp/x.so:1"|' ext.json >path.json
+head -c 1100000 /dev/zero | tr '\0' ' ' >huge.json
+while IFS='|' read -r status pattern file; do
+  expect "$status" "$pattern" $fhost render --scene "$file" --plugins "$plugins" -o c.png
+done <<EOF2
+2|must name a library of the plugins folder, not a path|path.json
+2|larger than a scene can be (1 MiB)|huge.json
+2|not a regular file|/dev/zero
+2|not a regular file|.
+EOF2
+relief="$fhost render --formula newtonforms:0 --coloring reliefcolor:1 --size 8x6 --plugins $plugins --quiet"
+expect 0 "" $relief --magnify 5 --set "Magnify=20" -o m.png --save-scene m.json
+grep -q '"magnify": 5,' m.json && ok || bad "--set replaced the explicit --magnify 5"
+expect 0 "" $fhost render --scene m.json --plugins "$plugins" --quiet -o m2.png
+cmp -s m.png m2.png && ok || bad "a scene with an option over its settings did not read back to the same image"
+expect 0 "" $fhost render --scene m.json --magnify 7 --plugins "$plugins" --quiet -o m3.png --save-scene m3.json
+grep -q '"magnify": 7,' m3.json && ok || bad "--magnify after --scene did not win"
+$fhost render --scene m.json --coloring stalkset:1 --plugins "$plugins" --quiet -o m4.png 2>err && grep -q "dropped" err && ok ||
+  bad "changing the coloring of a scene with settings: $(cat err)"
+for setting in "Color Mode=Imag" "Magnify=nan" "Magnify=0x10" "Magnify=5x" "Magnify=inf"; do
+  expect 2 "--set:" $relief --set "$setting" -o s.png
+done
+orbit="$fhost render --formula newtonforms:0 --coloring orbittraps:2 --size 8x6 --plugins $plugins --quiet"
+expect 0 "" $orbit --set "Color Mode=angle" -o o1.png
+expect 0 "" $orbit --set "Color Mode=5" -o o2.png
+cmp -s o1.png o2.png && ok || bad "a list choice by its label differs from the same choice by number"
+expect 2 "$(printf 'x%.0s' $(seq 200))..." $fhost list "$(printf 'x%.0s' $(seq 100000))" --plugins "$plugins"
+[ "$(wc -c <err)" -lt 400 ] && ok || bad "a 100,000-character name printed $(wc -c <err) bytes"
+printf 'cancel\n' | $fhost dialog reliefcolor:1 --plugins "$plugins" >/dev/null; [ $? -eq 1 ] && ok || bad "a cancelled dialog did not exit 1"
+$fhost dialog reliefcolor:1 --plugins "$plugins" </dev/null >/dev/null; [ $? -eq 1 ] && ok || bad "the end of input did not exit 1"
+for c in list render gallery dialog validate; do
+  $fhost $c --help >/dev/null && $fhost $c -h >/dev/null && ok || bad "fhost $c --help"
+done
+expect 0 "" $fhost --plugins "$plugins" list stalkset
+expect 0 "" $fhost list --plugins="$plugins"
+grep -q '^stalkset *coloring *14 entries' out && ok || bad "fhost list without a library: $(cat out)"
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
