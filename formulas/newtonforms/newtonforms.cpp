@@ -39,12 +39,29 @@ double realSin(double x) { return beyondReduction(x) ? 0.0 : std::sin(x); }
 double realCos(double x) { return beyondReduction(x) ? 1.0 : std::cos(x); }
 
 // The hyperbolic parts come from e^y and its reciprocal, so a large |y| overflows to infinity.
-double coshOf(double y) { double e = std::exp(y); return (e + 1.0 / e) / 2.0; }
-double sinhOf(double y) { double e = std::exp(y); return (e - 1.0 / e) / 2.0; }
+struct Hyperbolic {
+    double cosh, sinh;
+};
+Hyperbolic hyperbolicOf(double y)
+{
+    double e = std::exp(y);
+    return {(e + 1.0 / e) / 2.0, (e - 1.0 / e) / 2.0};
+}
+
+// The complex sine and cosine share their four real functions: the tangent maps need both.
+struct SineCosine {
+    Complex sin, cos;
+};
+SineCosine cplxSinCos(Complex a)
+{
+    double s = realSin(a.re), c = realCos(a.re);
+    Hyperbolic h = hyperbolicOf(a.im);
+    return {{s * h.cosh, c * h.sinh}, {c * h.cosh, -s * h.sinh}};
+}
 
 Complex cplxExp(Complex a) { double e = std::exp(a.re); return {e * realCos(a.im), e * realSin(a.im)}; }
-Complex cplxSin(Complex a) { return {realSin(a.re) * coshOf(a.im), realCos(a.re) * sinhOf(a.im)}; }
-Complex cplxCos(Complex a) { return {realCos(a.re) * coshOf(a.im), -realSin(a.re) * sinhOf(a.im)}; }
+Complex cplxSin(Complex a) { return cplxSinCos(a).sin; }
+Complex cplxCos(Complex a) { return cplxSinCos(a).cos; }
 Complex cplxLog(Complex a) { return {std::log(std::sqrt(a.re * a.re + a.im * a.im)), std::atan2(a.im, a.re)}; }
 
 // Module storage, one set per loaded library and valid during one orbit: the per-orbit constants
@@ -128,9 +145,17 @@ Complex newtonQuarticCubic(Complex z, Complex c)
     return z - cplxDiv(z4 - z3 - z2 - z, 4.0 * z3 - 3.0 * z2 - 2.0 * z) + c;
 }
 
-Complex tangentMap(Complex z, Complex) { return cplxDiv(cplxSin(z), cplxCos(z)) + z * c1; }
+Complex tangentMap(Complex z, Complex)
+{
+    SineCosine t = cplxSinCos(z);
+    return cplxDiv(t.sin, t.cos) + z * c1;
+}
 
-Complex cotangentMap(Complex z, Complex) { return cplxDiv(cplxCos(z), cplxSin(z)) + z * c1; }
+Complex cotangentMap(Complex z, Complex)
+{
+    SineCosine t = cplxSinCos(z);
+    return cplxDiv(t.cos, t.sin) + z * c1;
+}
 
 Complex newtonQuinticInC(Complex z, Complex c)
 {
