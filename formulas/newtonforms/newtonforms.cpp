@@ -39,26 +39,38 @@ double realSin(double x) { return beyondReduction(x) ? 0.0 : std::sin(x); }
 double realCos(double x) { return beyondReduction(x) ? 1.0 : std::cos(x); }
 
 // The hyperbolic parts come from e^y and its reciprocal, so a large |y| overflows to infinity.
-double coshOf(double y) { double e = std::exp(y); return (e + 1.0 / e) / 2.0; }
-double sinhOf(double y) { double e = std::exp(y); return (e - 1.0 / e) / 2.0; }
+struct Hyperbolic {
+    double cosh, sinh;
+};
+Hyperbolic hyperbolicOf(double y)
+{
+    double e = std::exp(y);
+    return {(e + 1.0 / e) / 2.0, (e - 1.0 / e) / 2.0};
+}
+
+// The complex sine and cosine share their four real functions: the tangent maps need both.
+struct SineCosine {
+    Complex sin, cos;
+};
+SineCosine cplxSinCos(Complex a)
+{
+    double s = realSin(a.re), c = realCos(a.re);
+    Hyperbolic h = hyperbolicOf(a.im);
+    return {{s * h.cosh, c * h.sinh}, {c * h.cosh, -s * h.sinh}};
+}
 
 Complex cplxExp(Complex a) { double e = std::exp(a.re); return {e * realCos(a.im), e * realSin(a.im)}; }
-Complex cplxSin(Complex a) { return {realSin(a.re) * coshOf(a.im), realCos(a.re) * sinhOf(a.im)}; }
-Complex cplxCos(Complex a) { return {realCos(a.re) * coshOf(a.im), -realSin(a.re) * sinhOf(a.im)}; }
+Complex cplxSin(Complex a) { return cplxSinCos(a).sin; }
+Complex cplxCos(Complex a) { return cplxSinCos(a).cos; }
 Complex cplxLog(Complex a) { return {std::log(std::sqrt(a.re * a.re + a.im * a.im)), std::atan2(a.im, a.re)}; }
 
-// Module storage, one set per loaded library and valid during one orbit: the working copies of
-// the record's z and c, loaded at the beginning of every call, and the per-orbit constants that
-// start computes for the iterate calls of the same orbit.
-Complex z, c;
+// Module storage, one set per loaded library and valid during one orbit: the per-orbit constants
+// that start computes for the iterate calls of the same orbit.
 Complex c1;  // entries 12, 13, 14
 Complex e0;  // entry 6: exp of the starting z
 
-void loadWorkingCopies(ContextRecord *r)
-{
-    z = {r->zx, r->zy};
-    c = {r->cx, r->cy};
-}
+Complex zOf(const ContextRecord *r) { return {r->zx, r->zy}; }
+Complex cOf(const ContextRecord *r) { return {r->cx, r->cy}; }
 
 void storeZ(ContextRecord *r, Complex v)
 {
@@ -74,110 +86,120 @@ void storeC(ContextRecord *r, Complex v)
 
 bool supplyStartingZ(const ContextRecord *r) { return r->work.named.juliaFlag == 0; }
 
-// ---- One step of each formula, over the working copies. Powers by repeated multiplication.
+// ---- One step of each formula from the orbit point z and the constant c. Powers by repeated
+// multiplication.
 
-Complex mandelbrot() { return z * z + c; }
+Complex mandelbrot(Complex z, Complex c) { return z * z + c; }
 
-Complex newtonCubic()
+Complex newtonCubic(Complex z, Complex c)
 {
     Complex z2 = z * z, z3 = z2 * z;
     return z - cplxDiv(z3 - z, 3.0 * z2 - 1.0) + c;
 }
 
-Complex newtonQuartic()
+Complex newtonQuartic(Complex z, Complex c)
 {
     Complex z3 = z * z * z, z4 = z3 * z;
     return z - cplxDiv(z4 - z, 4.0 * z3 - 1.0) + c;
 }
 
-Complex newtonQuintic()
+Complex newtonQuintic(Complex z, Complex c)
 {
     Complex z2 = z * z, z4 = z2 * z2, z5 = z4 * z;
     return z - cplxDiv(z5 - 1.0, 5.0 * z4 - 1.0) + c;
 }
 
-Complex newtonQuarticInC()
+Complex newtonQuarticInC(Complex z, Complex c)
 {
     Complex z3 = z * z * z, z4 = z3 * z;
     return z - cplxDiv(z4 * c - z + c, 4.0 * z3 * c);
 }
 
-Complex newtonQuarticInCPlusC()
+Complex newtonQuarticInCPlusC(Complex z, Complex c)
 {
     Complex z3 = z * z * z, z4 = z3 * z;
     return z - cplxDiv(z4 * c - z + c - 1.0, 4.0 * z3 * c) + c;
 }
 
-Complex twisterWeed()
+Complex twisterWeed(Complex z, Complex c)
 {
     Complex z2 = z * z, z3 = z2 * z;
     return z - e0 * cplxDiv(z3 - 1.0, 3.0 * z2) + c;
 }
 
-Complex newtonCubicExp()
+Complex newtonCubicExp(Complex z, Complex c)
 {
     Complex z2 = z * z, z3 = z2 * z;
     return z - cplxDiv(z3 - cplxExp(z), 3.0 * z2) + c;
 }
 
-Complex newtonCubicQuadratic()
+Complex newtonCubicQuadratic(Complex z, Complex c)
 {
     Complex z2 = z * z, z3 = z2 * z;
     return z - cplxDiv(z3 - z2 - z, 3.0 * z2 - 2.0 * z - 1.0) + c;
 }
 
-Complex newtonQuarticCubic()
+Complex newtonQuarticCubic(Complex z, Complex c)
 {
     Complex z2 = z * z, z3 = z2 * z, z4 = z3 * z;
     return z - cplxDiv(z4 - z3 - z2 - z, 4.0 * z3 - 3.0 * z2 - 2.0 * z) + c;
 }
 
-Complex tangentMap() { return cplxDiv(cplxSin(z), cplxCos(z)) + z * c1; }
+Complex tangentMap(Complex z, Complex)
+{
+    SineCosine t = cplxSinCos(z);
+    return cplxDiv(t.sin, t.cos) + z * c1;
+}
 
-Complex cotangentMap() { return cplxDiv(cplxCos(z), cplxSin(z)) + z * c1; }
+Complex cotangentMap(Complex z, Complex)
+{
+    SineCosine t = cplxSinCos(z);
+    return cplxDiv(t.cos, t.sin) + z * c1;
+}
 
-Complex newtonQuinticInC()
+Complex newtonQuinticInC(Complex z, Complex c)
 {
     Complex z2 = z * z, z3 = z2 * z, z4 = z3 * z, z5 = z4 * z;
     return z - cplxDiv(z5 + z4 * c + c, 5.0 * z4 + 4.0 * z3 * c);
 }
 
-Complex newtonQuinticDiamond()
+Complex newtonQuinticDiamond(Complex z, Complex c)
 {
     Complex z2 = z * z, z4 = z2 * z2;
     return z - cplxDiv(z4 * z + z4 * c + z + c, 5.0 * z4 + 4.0 * z2 * z * c + 1.0);
 }
 
-Complex newtonQuarticMixed()
+Complex newtonQuarticMixed(Complex z, Complex c)
 {
     Complex z2 = z * z;
     return z - cplxDiv(z2 * z2 * c + z2 * z + z + c, 4.0 * z2 * z * c + 3.0 * z2 + 1.0);
 }
 
 // The quotient is squared, although the entry's name shows the quotient alone.
-Complex magnet()
+Complex magnet(Complex z, Complex c)
 {
     Complex q = cplxDiv(z * z + c - 1.0, 2.0 * z + c - 2.0);
     return q * q;
 }
 
-Complex newtonDegree19()
+Complex newtonDegree19(Complex z, Complex c)
 {
     Complex z2 = z * z, z4 = z2 * z2, z8 = z4 * z4, z16 = z8 * z8;
     return z - cplxDiv(19.0 * z16 * z2 * c + 18.0 * z16 * z - z, 342.0 * z16 * z * c + 306.0 * z16 - 1.0);
 }
 
-Complex newtonDegree50()
+Complex newtonDegree50(Complex z, Complex c)
 {
     Complex z2 = z * z, z4 = z2 * z2, z8 = z4 * z4, z12 = z8 * z4, z24 = z12 * z12, z48 = z24 * z24;
     return z - cplxDiv(z48 * z2 + z48 * z * c - z, 50.0 * z48 * z + 49.0 * z48 * c - 1.0);
 }
 
-template <Complex (*step)()> void PLUGIN_CALL iterate(void *record)
+// z and c reach the step as arguments, in registers: copies in module storage cost four stores
+// per call.
+template <Complex (*step)(Complex, Complex)> void PLUGIN_CALL iterate(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    loadWorkingCopies(r);
-    storeZ(r, step());
+    storeZ(r, step(zOf(r), cOf(r)));
 }
 
 // ---- select and start.
@@ -201,57 +223,49 @@ void PLUGIN_CALL startAtZero(void *record)
 
 void PLUGIN_CALL startExpConstant(void *record)
 {
-    loadWorkingCopies(fullRecord(record));
-    e0 = cplxExp(z);
+    e0 = cplxExp(zOf(fullRecord(record)));
 }
 
 // c is replaced in the record, so every later step and any other reader sees the new c.
 void PLUGIN_CALL startCosineC(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    loadWorkingCopies(r);
-    storeC(r, cplxCos(z));
+    storeC(r, cplxCos(zOf(r)));
     startAtOne(record);
 }
 
 void PLUGIN_CALL startSineC(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    loadWorkingCopies(r);
-    storeC(r, cplxSin(z));
+    storeC(r, cplxSin(zOf(r)));
     startAtOne(record);
 }
 
 void PLUGIN_CALL startLog(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    loadWorkingCopies(r);
-    storeZ(r, cplxLog(z));
+    storeZ(r, cplxLog(zOf(r)));
 }
 
 void PLUGIN_CALL startCosine(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    loadWorkingCopies(r);
-    storeZ(r, cplxCos(z));
+    storeZ(r, cplxCos(zOf(r)));
 }
 
 void PLUGIN_CALL startSineOfC(void *record)
 {
-    loadWorkingCopies(fullRecord(record));
-    c1 = cplxSin(c);
+    c1 = cplxSin(cOf(fullRecord(record)));
 }
 
 void PLUGIN_CALL startCosineOfC(void *record)
 {
-    loadWorkingCopies(fullRecord(record));
-    c1 = cplxCos(c);
+    c1 = cplxCos(cOf(fullRecord(record)));
 }
 
 void PLUGIN_CALL startExpOfZ(void *record)
 {
-    loadWorkingCopies(fullRecord(record));
-    c1 = cplxExp(z);
+    c1 = cplxExp(zOf(fullRecord(record)));
 }
 
 // z := -(3z)/5
@@ -272,16 +286,14 @@ void PLUGIN_CALL startTwentyFourFifths(void *record)
 void PLUGIN_CALL startHalfReciprocal(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    loadWorkingCopies(r);
-    storeZ(r, cplxDiv({-0.5, 0.0}, z));
+    storeZ(r, cplxDiv({-0.5, 0.0}, zOf(r)));
 }
 
 // z := -4896/(5814z)
 void PLUGIN_CALL startDegree19(void *record)
 {
     ContextRecord *r = fullRecord(record);
-    loadWorkingCopies(r);
-    storeZ(r, cplxDiv({-4896.0, 0.0}, 5814.0 * z));
+    storeZ(r, cplxDiv({-4896.0, 0.0}, 5814.0 * zOf(r)));
 }
 
 const char blank[] = " ";
