@@ -1,7 +1,6 @@
 #include "host/dialog/terminal.h"
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 
 namespace fhost {
@@ -31,8 +30,29 @@ std::string quoted(const std::string &s) { return '"' + printable(s) + '"'; }
 // read only the leading digits of.
 bool isDecimal(const std::string &text)
 {
-    static const std::regex decimal("[+-]?[0-9]+(\\.[0-9]*)?([eE][+-]?[0-9]+)?");
-    return std::regex_match(text, decimal);
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (!digits())
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits();
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == text.size();
 }
 
 // A combo choice given by its label text: the index of the one choice it names, ignoring case.
