@@ -1,5 +1,6 @@
 #include "host/check/validate.h"
 
+#include "host/check/guarded_record.h"
 #include "host/engine/exports.h"
 #include "host/engine/instances.h"
 #include "host/engine/layout.h"
@@ -24,7 +25,6 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,7 +51,9 @@ void setCheck(const std::string &lib, int entry, const char *check)
     progress.fetch_add(1, std::memory_order_relaxed);
 }
 
-[[noreturn]] void reportAndExit(const char *what)
+}  // namespace
+
+void reportAndExit(const char *what)
 {
     char line[800];
     const int n = std::snprintf(line, sizeof line, "%s: %s\n", currentCheck, what);
@@ -65,79 +67,7 @@ void setCheck(const std::string &lib, int entry, const char *check)
 #endif
 }
 
-// The record lies against a no-access page natively, so a write past byte 599 faults at once;
-// on win32 canary bytes behind it are compared after every call.
-class GuardedRecord {
-public:
-    GuardedRecord()
-    {
-#if defined(_WIN32)
-        bytes_ = buffer_;
-#else
-        page_ = size_t(sysconf(_SC_PAGESIZE));
-        void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            reportAndExit("cannot map the guarded record");
-        base_ = static_cast<uint8_t *>(p);
-        mprotect(base_ + page_, page_, PROT_NONE);
-        bytes_ = base_ + page_ - PLUGIN_RECORD_SIZE;
-        guardBegin = base_ + page_;
-        guardEnd = base_ + 2 * page_;
-#endif
-        fill(0);
-    }
-    ~GuardedRecord()
-    {
-#if !defined(_WIN32)
-        munmap(base_, 2 * page_);
-#endif
-    }
-    GuardedRecord(const GuardedRecord &) = delete;
-    GuardedRecord &operator=(const GuardedRecord &) = delete;
-
-    uint8_t *bytes() { return bytes_; }
-    const uint8_t *bytes() const { return bytes_; }
-    void fill(uint8_t b)
-    {
-        std::memset(bytes_, b, PLUGIN_RECORD_SIZE);
-#if defined(_WIN32)
-        std::memset(buffer_ + PLUGIN_RECORD_SIZE, canary, sizeof buffer_ - PLUGIN_RECORD_SIZE);
-#endif
-    }
-    // Reports (and ends the run) when the last call wrote past the record.
-    void check()
-    {
-#if defined(_WIN32)
-        for (size_t i = PLUGIN_RECORD_SIZE; i < sizeof buffer_; ++i)
-            if (buffer_[i] != canary) {
-                char what[80];
-                std::snprintf(what, sizeof what, "wrote beyond byte 599 (byte %u)", unsigned(i));
-                reportAndExit(what);
-            }
-#endif
-    }
-    template <class T> T get(int offset) const
-    {
-        T v;
-        std::memcpy(&v, bytes_ + offset, sizeof v);
-        return v;
-    }
-    template <class T> void put(int offset, T v) { std::memcpy(bytes_ + offset, &v, sizeof v); }
-
-#if !defined(_WIN32)
-    static inline const uint8_t *guardBegin = nullptr, *guardEnd = nullptr;
-#endif
-
-private:
-    uint8_t *bytes_ = nullptr;
-#if defined(_WIN32)
-    static constexpr uint8_t canary = 0xC5;
-    alignas(8) uint8_t buffer_[PLUGIN_RECORD_SIZE + 64];
-#else
-    uint8_t *base_ = nullptr;
-    size_t page_ = 0;
-#endif
-};
+namespace {
 
 #if defined(_WIN32)
 LONG WINAPI onException(EXCEPTION_POINTERS *e)
