@@ -47,6 +47,47 @@ deepselect|entry 0: select: select crashed (
 resetsegv|entry 0: select: select crashed (
 CASES
 
+# A select that sleeps 5 s per call meets the time limit; the bound only stops a run that has none.
+start=$(date +%s)
+expect_fault slowselect "slowselect: entry 0: select: select did not finish within the 2 s limit (validate --timeout)" --timeout 2
+if [ $(($(date +%s) - start)) -gt 60 ]; then
+  echo "FAIL: validate --timeout 2 took more than 60 s"; failures=$((failures + 1))
+else
+  passed=$((passed + 1))
+fi
+
+# The child dies with its parent. Wine starts it detached from the parent's process tree, so it
+# is found there by its command line (the hidden --one).
+$emu "$fhost" validate "$fixtures/slowselect$ext" >/dev/null 2>&1 </dev/null &
+parent=$!
+child=
+for _ in $(seq 100); do
+  if [ -z "$emu" ]; then child=$(pgrep -P "$parent"); else child=$(pgrep -f -- "--one $fixtures/slowselect$ext"); fi
+  [ -n "$child" ] && break
+  sleep 0.1
+done
+kill -KILL "$parent"
+for _ in $(seq 100); do
+  kill -0 "$child" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$child" ] && ! kill -0 "$child" 2>/dev/null; then
+  passed=$((passed + 1))
+else
+  echo "FAIL: the child of a killed validate (pid '$child') is still running"; kill -KILL "$child" 2>/dev/null
+  failures=$((failures + 1))
+fi
+
+# Only positive limits.
+for limit in 0 -1 x; do
+  fhost_validate --timeout "$limit" "$fixtures/leaky$ext" >"$work/out" 2>&1; status=$?
+  if [ "$status" -eq 2 ] && tr -d '\r' <"$work/out" | grep -qF -- "--timeout: "; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL: validate --timeout $limit -> status $status:"; cat "$work/out"; failures=$((failures + 1))
+  fi
+done
+
 fhost_validate "$@" >"$work/all" 2>&1; status=$?
 if [ "$status" -eq 0 ]; then
   passed=$((passed + 1))

@@ -3,17 +3,21 @@
 
 #include "host/check/validate.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -24,21 +28,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How a child ended: its exit status, or the signal or exception that killed it.
+constexpr int defaultTimeout = 120;
+
+// How a child ended: its exit status, the signal or exception that killed it, or the deadline.
 struct ChildEnd {
-    enum { exited, crashed } how = exited;
+    enum { exited, crashed, timedOut } how = exited;
     unsigned long code = 0;
 };
 
 // The child's verdict: passed (0) or failed (1). A child that ended before its last report has
 // its check and call named from the shared record.
-int verdict(const std::string &path, const ChildProgress &record, const ChildEnd &end)
+int verdict(const std::string &path, const ChildProgress &record, const ChildEnd &end, double timeout)
 {
     const bool complete = record.checksDone == checkCount;
     if (end.how == ChildEnd::exited && (complete || (record.stopped && end.code == 1)))
         return end.code == 0 ? 0 : 1;
     char what[120];
-    if (end.how == ChildEnd::exited)
+    if (end.how == ChildEnd::timedOut)
+        std::snprintf(what, sizeof what, "did not finish within the %g s limit (validate --timeout)", timeout);
+    else if (end.how == ChildEnd::exited)
         std::snprintf(what, sizeof what, "ended the process (exit status %lu) before the checks were done", end.code);
 #if defined(_WIN32)
     else
@@ -66,8 +74,9 @@ int verdict(const std::string &path, const ChildProgress &record, const ChildEnd
 
 #if defined(_WIN32)
 
-// The child is fhost itself (validate --one); the record is a file mapping the child inherits.
-int validateInChild(const std::string &path)
+// The child is fhost itself (validate --one), started suspended inside a job that is killed
+// when its last handle, the parent's, closes; the record is a file mapping the child inherits.
+int validateInChild(const std::string &path, double timeout)
 {
     std::fflush(stdout);
     char exe[MAX_PATH];
@@ -77,7 +86,10 @@ int validateInChild(const std::string &path)
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0, sizeof(ChildProgress), nullptr);
     void *view = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ChildProgress)) : nullptr;
-    if (!view)
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!view || !job || !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits))
         fail("validate: cannot set up a process for " + path);
     auto *record = new (view) ChildProgress;
     std::string command = std::string("\"") + exe + "\" validate --one \"" + path + "\" --record " +
@@ -91,17 +103,29 @@ int validateInChild(const std::string &path)
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(exe, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child))
+    if (!CreateProcessA(exe, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &child))
         fail("validate: cannot start a process for " + path);
-    WaitForSingleObject(child.hProcess, INFINITE);
+    if (!AssignProcessToJobObject(job, child.hProcess)) {
+        TerminateProcess(child.hProcess, 1);
+        fail("validate: cannot tie the process for " + path + " to fhost's own");
+    }
+    ResumeThread(child.hThread);
+    ChildEnd end;
+    if (WaitForSingleObject(child.hProcess, DWORD(timeout * 1000)) == WAIT_TIMEOUT) {
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        end.how = ChildEnd::timedOut;
+    }
     DWORD status = 1;
     GetExitCodeProcess(child.hProcess, &status);
-    ChildEnd end;
-    end.code = status;
-    end.how = status >= 0xC0000000u ? ChildEnd::crashed : ChildEnd::exited;
+    if (end.how != ChildEnd::timedOut) {
+        end.code = status;
+        end.how = status >= 0xC0000000u ? ChildEnd::crashed : ChildEnd::exited;
+    }
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    const int failed = verdict(path, *record, end);
+    CloseHandle(job);
+    const int failed = verdict(path, *record, end, timeout);
     UnmapViewOfFile(view);
     CloseHandle(mapping);
     return failed;
@@ -126,27 +150,48 @@ int validateOne(const std::string &path, const std::string &handle)
 
 #else
 
-// A forked child; the record lies in memory mapped before the fork.
-int validateInChild(const std::string &path)
+// A forked child that dies with its parent; the record lies in memory mapped before the fork.
+int validateInChild(const std::string &path, double timeout)
 {
     std::fflush(stdout);
     void *shared = mmap(nullptr, sizeof(ChildProgress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED)
         fail("validate: cannot map memory to share with the process for " + path);
     auto *record = new (shared) ChildProgress;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(1);
         const int problems = validateLibrary(path, stdout, *record);
         std::fflush(stdout);
         _exit(problems ? 1 : 0);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
+    if (child < 0)
         fail("validate: cannot start a process for " + path);
     ChildEnd end;
-    end.how = WIFSIGNALED(status) ? ChildEnd::crashed : ChildEnd::exited;
-    end.code = WIFSIGNALED(status) ? unsigned(WTERMSIG(status)) : unsigned(WEXITSTATUS(status));
-    const int failed = verdict(path, *record, end);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0)
+            fail("validate: lost the process for " + path);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            end.how = ChildEnd::timedOut;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (end.how != ChildEnd::timedOut) {
+        end.how = WIFSIGNALED(status) ? ChildEnd::crashed : ChildEnd::exited;
+        end.code = WIFSIGNALED(status) ? unsigned(WTERMSIG(status)) : unsigned(WEXITSTATUS(status));
+    }
+    const int failed = verdict(path, *record, end, timeout);
     munmap(shared, sizeof(ChildProgress));
     return failed;
 }
@@ -155,6 +200,7 @@ int validateInChild(const std::string &path)
 
 struct ValidateOptions {
     std::vector<std::string> libs;
+    double timeout = defaultTimeout;
     std::string one;     // the win32 child's own library,
     std::string record;  // and the handle of the record it shares with its parent
 };
@@ -175,7 +221,7 @@ int validate(const ValidateOptions &o, const Globals &globals)
             ++failed;
             continue;
         }
-        failed += validateInChild(path);
+        failed += validateInChild(path, o.timeout);
     }
     std::printf("validate: %zu of %zu libraries passed\n", o.libs.size() - size_t(failed), o.libs.size());
     return failed ? 1 : 0;
@@ -188,6 +234,11 @@ Command addValidateCommand(CLI::App &app, const Globals &globals)
     CLI::App *command = addCommand(app, "validate", "check libraries against the contract: fhost validate LIB...");
     auto o = std::make_shared<ValidateOptions>();
     command->add_option("LIB", o->libs, "library names from the plugins folder, or paths")->type_name("");
+    addValue(*command, "--timeout", "SECONDS", "time limit for each library's checks, after which it fails (default " + std::to_string(defaultTimeout) + ")", [o](const std::string &v) {
+        o->timeout = parseReal("--timeout", v);
+        if (o->timeout <= 0 || o->timeout > 86400)
+            fail("--timeout: " + v + " is outside 0..86400 seconds");
+    });
 #if defined(_WIN32)
     command->add_option("--one", o->one)->group("");
     command->add_option("--record", o->record)->group("");
