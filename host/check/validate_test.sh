@@ -47,6 +47,19 @@ deepselect|entry 0: select: select crashed (
 resetsegv|entry 0: select: select crashed (
 CASES
 
+# The private copies of the two-instance check do not outlive a child that crashes among them.
+# Wine keeps a temporary folder of its own, which other tests may be using at the same time.
+mkdir "$work/tmp"; tmp=$work/tmp
+[ -n "$emu" ] && tmp=$(winepath -u "$($emu cmd /c echo %TEMP% </dev/null | tr -d '\r')")
+copies() { find "$tmp" -path '*/fhost-*/copyaborts-*' 2>/dev/null | sort; }
+copies >"$work/before"
+TMPDIR=$work/tmp expect_fault copyaborts "copyaborts: entry 0: two instances on two threads: "
+if copies | comm -13 "$work/before" - | grep .; then
+  echo "FAIL: copyaborts left its private copies behind (above)"; failures=$((failures + 1))
+else
+  passed=$((passed + 1))
+fi
+
 # A select that sleeps 5 s per call meets the time limit; the bound only stops a run that has none.
 start=$(date +%s)
 expect_fault slowselect "slowselect: entry 0: select: select did not finish within the 2 s limit (validate --timeout)" --timeout 2

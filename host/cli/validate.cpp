@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -35,6 +36,26 @@ struct ChildEnd {
     enum { exited, crashed, timedOut } how = exited;
     unsigned long code = 0;
 };
+
+// The private library copies a dead child made (TMPDIR/fhost-<pid>-*) do not outlive it.
+void removeCopiesOf(unsigned long pid)
+{
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (ec)
+        return;
+    const std::string prefix = "fhost-" + std::to_string(pid) + "-";
+    for (const fs::directory_entry &e : fs::directory_iterator(tmp, ec)) {
+        if (e.path().filename().string().rfind(prefix, 0) != 0 || !fs::is_directory(e.symlink_status(ec)))
+            continue;
+#if !defined(_WIN32)
+        struct stat st;
+        if (lstat(e.path().c_str(), &st) != 0 || st.st_uid != geteuid())
+            continue;
+#endif
+        fs::remove_all(e.path(), ec);
+    }
+}
 
 // The child's verdict: passed (0) or failed (1). A child that ended before its last report has
 // its check and call named from the shared record.
@@ -125,6 +146,7 @@ int validateInChild(const std::string &path, double timeout)
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     CloseHandle(job);
+    removeCopiesOf(child.dwProcessId);
     const int failed = verdict(path, *record, end, timeout);
     UnmapViewOfFile(view);
     CloseHandle(mapping);
@@ -191,6 +213,7 @@ int validateInChild(const std::string &path, double timeout)
         end.how = WIFSIGNALED(status) ? ChildEnd::crashed : ChildEnd::exited;
         end.code = WIFSIGNALED(status) ? unsigned(WTERMSIG(status)) : unsigned(WEXITSTATUS(status));
     }
+    removeCopiesOf(unsigned(child));
     const int failed = verdict(path, *record, end, timeout);
     munmap(shared, sizeof(ChildProgress));
     return failed;
