@@ -1,5 +1,6 @@
 #include "host/check/validate.h"
 
+#include "host/check/guarded_record.h"
 #include "host/engine/exports.h"
 #include "host/engine/instances.h"
 #include "host/engine/layout.h"
@@ -24,7 +25,6 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,23 +38,28 @@ namespace {
 
 // ---- What is running, for the report of a crash or a call that never returns ----
 
-char currentCheck[600];
+char libName[200];
+ChildProgress *record = nullptr;
 std::atomic<uint64_t> progress{0};
 constexpr int watchdogSeconds = 20;
 
-void setCheck(const std::string &lib, int entry, const char *check)
+void setCheck(int entry, const char *check)
 {
-    if (entry >= 0)
-        std::snprintf(currentCheck, sizeof currentCheck, "%s: entry %d: %s", lib.c_str(), entry, check);
-    else
-        std::snprintf(currentCheck, sizeof currentCheck, "%s: %s", lib.c_str(), check);
+    record->entry = entry;
+    std::snprintf(record->check, sizeof record->check, "%s", check);
     progress.fetch_add(1, std::memory_order_relaxed);
 }
 
-[[noreturn]] void reportAndExit(const char *what)
+// Each finished check is reported, so that a child ending early is told from a complete run.
+void checkDone() { record->checksDone.fetch_add(1); }
+
+}  // namespace
+
+void reportAndExit(const char *what)
 {
+    record->stopped = 1;
     char line[800];
-    const int n = std::snprintf(line, sizeof line, "%s: %s\n", currentCheck, what);
+    const int n = formatReport(line, sizeof line, libName, record->entry, record->check, record->call, what);
 #if defined(_WIN32)
     DWORD written;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, DWORD(n), &written, nullptr);
@@ -65,79 +70,7 @@ void setCheck(const std::string &lib, int entry, const char *check)
 #endif
 }
 
-// The record lies against a no-access page natively, so a write past byte 599 faults at once;
-// on win32 canary bytes behind it are compared after every call.
-class GuardedRecord {
-public:
-    GuardedRecord()
-    {
-#if defined(_WIN32)
-        bytes_ = buffer_;
-#else
-        page_ = size_t(sysconf(_SC_PAGESIZE));
-        void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            reportAndExit("cannot map the guarded record");
-        base_ = static_cast<uint8_t *>(p);
-        mprotect(base_ + page_, page_, PROT_NONE);
-        bytes_ = base_ + page_ - PLUGIN_RECORD_SIZE;
-        guardBegin = base_ + page_;
-        guardEnd = base_ + 2 * page_;
-#endif
-        fill(0);
-    }
-    ~GuardedRecord()
-    {
-#if !defined(_WIN32)
-        munmap(base_, 2 * page_);
-#endif
-    }
-    GuardedRecord(const GuardedRecord &) = delete;
-    GuardedRecord &operator=(const GuardedRecord &) = delete;
-
-    uint8_t *bytes() { return bytes_; }
-    const uint8_t *bytes() const { return bytes_; }
-    void fill(uint8_t b)
-    {
-        std::memset(bytes_, b, PLUGIN_RECORD_SIZE);
-#if defined(_WIN32)
-        std::memset(buffer_ + PLUGIN_RECORD_SIZE, canary, sizeof buffer_ - PLUGIN_RECORD_SIZE);
-#endif
-    }
-    // Reports (and ends the run) when the last call wrote past the record.
-    void check()
-    {
-#if defined(_WIN32)
-        for (size_t i = PLUGIN_RECORD_SIZE; i < sizeof buffer_; ++i)
-            if (buffer_[i] != canary) {
-                char what[80];
-                std::snprintf(what, sizeof what, "wrote beyond byte 599 (byte %u)", unsigned(i));
-                reportAndExit(what);
-            }
-#endif
-    }
-    template <class T> T get(int offset) const
-    {
-        T v;
-        std::memcpy(&v, bytes_ + offset, sizeof v);
-        return v;
-    }
-    template <class T> void put(int offset, T v) { std::memcpy(bytes_ + offset, &v, sizeof v); }
-
-#if !defined(_WIN32)
-    static inline const uint8_t *guardBegin = nullptr, *guardEnd = nullptr;
-#endif
-
-private:
-    uint8_t *bytes_ = nullptr;
-#if defined(_WIN32)
-    static constexpr uint8_t canary = 0xC5;
-    alignas(8) uint8_t buffer_[PLUGIN_RECORD_SIZE + 64];
-#else
-    uint8_t *base_ = nullptr;
-    size_t page_ = 0;
-#endif
-};
+namespace {
 
 #if defined(_WIN32)
 LONG WINAPI onException(EXCEPTION_POINTERS *e)
@@ -180,7 +113,7 @@ void startWatchdog()
             idle = now == seen ? idle + 1 : 0;
             seen = now;
             if (idle >= watchdogSeconds)
-                reportAndExit("a call did not return within 20 s");
+                reportAndExit(record->call != Call::none ? "did not return within 20 s" : "a call did not return within 20 s");
         }
     }).detach();
 }
@@ -251,10 +184,12 @@ public:
 
     const RecordLayout &layout(const GuardedRecord &r) const { return coloring ? layoutAfterSelect(r.bytes()) : fullLayout; }
 
-    void call(PluginEntryFn fn, GuardedRecord &r)
+    void call(Call kind, PluginEntryFn fn, GuardedRecord &r)
     {
+        record->call = kind;
         fn(r.bytes());
         r.check();
+        record->call = Call::none;
     }
 
     // select as a host calls it: every callback slot cleared first.
@@ -262,7 +197,7 @@ public:
     {
         for (int slot : {fullLayout.finalSlot, fullLayout.dialogSlot, fullLayout.releaseSlot, compactLayout.finalSlot})
             r.put<PluginWord>(slot, 0);
-        call(lib_.entry(entry).select, r);
+        call(Call::select, lib_.entry(entry).select, r);
     }
 
     // Bytes a host never writes between orbits: the callback slots and the buffer fields.
@@ -295,28 +230,28 @@ public:
     void orbit(int entry, GuardedRecord &r, const RecordLayout &l, int steps, Random *wildIndex)
     {
         const InfoEntry &e = lib_.entry(entry);
-        call(e.start, r);
+        call(Call::start, e.start, r);
         for (int k = 0; k < steps; ++k) {
             if (coloring) {
                 const double x = r.get<double>(0), y = r.get<double>(8);
                 r.put(0, x * x - y * y + r.get<double>(16));
                 r.put(8, 2 * x * y + r.get<double>(24));
             } else {
-                call(e.iterate, r);
+                call(Call::iterate, e.iterate, r);
             }
             r.put(l.iteration, wildIndex ? int32_t(wildIndex->next()) : int32_t(k));
             if (coloring)
-                call(e.iterate, r);
+                call(Call::iterate, e.iterate, r);
             progress.fetch_add(1, std::memory_order_relaxed);
         }
         r.put(l.iteration, int32_t(steps));
         if (!coloring)
             return;
         if (PluginEntryFn fin = lib_.slotEntry(r.get<PluginWord>(l.finalSlot)))
-            call(fin, r);
+            call(Call::finalColour, fin, r);
         if (l.releaseSlot >= 0)
             if (PluginEntryFn rel = lib_.slotEntry(r.get<PluginWord>(l.releaseSlot)))
-                call(rel, r);
+                call(Call::release, rel, r);
     }
 
 private:
@@ -324,11 +259,12 @@ private:
     std::FILE *out_;
 };
 
-void checkExports(Checker &c, const std::string &path)
+void checkExports(Checker &c, const Library &lib)
 {
+    setCheck(-1, "exports");
     std::vector<std::string> names;
     std::string error;
-    if (!readExportNames(path, names, error)) {
+    if (!readExportNames(lib.path(), names, error)) {
         c.problem(-1, "exports", error);
         return;
     }
@@ -342,6 +278,7 @@ void checkExports(Checker &c, const std::string &path)
 
 void checkAddresses(Checker &c, const Library &lib)
 {
+    setCheck(-1, "entry fields");
     const void *home = moduleOf(lib.info());
     for (int i = 0; i < lib.total(); ++i) {
         const InfoEntry &e = lib.entry(i);
@@ -363,10 +300,10 @@ void checkSelects(Checker &c, const Library &lib)
     std::vector<std::vector<int>> changed(size_t(lib.total()));
     GuardedRecord r;
     for (int i = 0; i < lib.total(); ++i) {
-        setCheck(lib.name(), i, "select");
+        setCheck(i, "select");
         for (int b = 0; b < PLUGIN_RECORD_SIZE; ++b)
             r.bytes()[b] = uint8_t(0xA5 ^ (b * 7));
-        c.call(lib.entry(i).select, r);
+        c.call(Call::select, lib.entry(i).select, r);
         for (int b = 0; b < PLUGIN_RECORD_SIZE; ++b)
             if (r.bytes()[b] != uint8_t(0xA5 ^ (b * 7)))
                 changed[size_t(i)].push_back(b);
@@ -396,7 +333,7 @@ void checkSpecialValues(Checker &c, const Library &lib)
     const double values[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, 0.0, -0.0, DBL_MAX, std::numeric_limits<double>::denorm_min()};
     GuardedRecord r;
     for (int i = 0; i < lib.total(); ++i) {
-        setCheck(lib.name(), i, "orbit with a double field set to NaN, +-Inf, +-0, the largest double or a subnormal");
+        setCheck(i, "orbit with a double field set to NaN, +-Inf, +-0, the largest double or a subnormal");
         // The doubles lie below 544 in the full layout and below 432 in the compact one; 168 holds
         // the algebra selector.
         for (int off = 0; off < 544; off += 8) {
@@ -423,7 +360,7 @@ void checkRandomRecords(Checker &c, const Library &lib)
     for (int i = 0; i < lib.total(); ++i)
         for (int round = 0; round < 64; ++round) {
             const bool sane = round < 32;
-            setCheck(lib.name(), i, sane ? "orbit on a record of random bytes" : "orbit on random bytes with maxiter and iteration out of range");
+            setCheck(i, sane ? "orbit on a record of random bytes" : "orbit on random bytes with maxiter and iteration out of range");
             for (int b = 0; b < PLUGIN_RECORD_SIZE; b += 8) {
                 const uint64_t v = rnd.next();
                 std::memcpy(r.bytes() + b, &v, 8);
@@ -447,7 +384,7 @@ void checkIndependence(Checker &c, const Library &lib)
 {
     GuardedRecord r;
     for (int i = 0; i < lib.total(); ++i) {
-        setCheck(lib.name(), i, "results independent of the record's earlier contents");
+        setCheck(i, "results independent of the record's earlier contents");
         std::vector<std::vector<uint8_t>> results;
         std::vector<int> outputs;
         const uint8_t fills[] = {0x00, 0x5A, 0xE7};
@@ -477,15 +414,19 @@ void checkIndependence(Checker &c, const Library &lib)
 // Two instances on two threads against one sequential run.
 void checkThreads(Checker &c, const Library &lib)
 {
+    setCheck(-1, "two instances on two threads");
     InstanceSet two;
     std::string error;
-    if (!two.load(lib.path(), 2, error)) {
+    record->call = Call::load;
+    const bool loaded = two.load(lib.path(), 2, error);
+    record->call = Call::none;
+    if (!loaded) {
         c.problem(-1, "two instances", error);
         return;
     }
     constexpr int orbits = 12;
     for (int i = 0; i < lib.total(); ++i) {
-        setCheck(lib.name(), i, "two instances on two threads");
+        setCheck(i, "two instances on two threads");
         auto runAll = [&](const Library &instance, std::vector<std::vector<uint8_t>> &out) {
             Checker local(instance, stdout);
             local.coloring = c.coloring;
@@ -521,7 +462,7 @@ void checkLeaks(Checker &c, const Library &lib)
     constexpr int cycles = 300;
     constexpr size_t allowance = 64 * 1024;
     for (int i = 0; i < lib.total(); ++i) {
-        setCheck(lib.name(), i, "select/start/release cycles");
+        setCheck(i, "select/start/release cycles");
         const size_t before = heapInUse();
         for (int k = 0; k < cycles; ++k) {
             r.fill(0);
@@ -538,31 +479,44 @@ void checkLeaks(Checker &c, const Library &lib)
 
 }  // namespace
 
-int validateLibrary(const std::string &path, std::FILE *out)
+int validateLibrary(const std::string &path, std::FILE *out, ChildProgress &progressRecord)
 {
+    record = &progressRecord;
+    std::snprintf(libName, sizeof libName, "%s", std::filesystem::path(path).stem().string().c_str());
     installCrashReport();
     startWatchdog();
     Library lib;
     std::string error;
-    const std::string name = std::filesystem::path(path).stem().string();
-    setCheck(name, -1, "load");
-    if (!lib.load(path, error)) {
-        std::fprintf(out, "%s: load: %s\n", name.c_str(), error.c_str());
+    setCheck(-1, "load");
+    record->call = Call::load;
+    const bool loaded = lib.load(path, error);
+    record->call = Call::none;
+    if (!loaded) {
+        std::fprintf(out, "%s: load: %s\n", libName, error.c_str());
+        std::fflush(out);
+        record->stopped = 1;
         return 1;
     }
+    checkDone();
     Checker c(lib, out);
-    checkExports(c, path);
-    checkAddresses(c, lib);
     const std::vector<uint8_t> info(reinterpret_cast<const uint8_t *>(lib.info()),
                                     reinterpret_cast<const uint8_t *>(lib.info() + lib.total()));
-    checkSelects(c, lib);
-    checkSpecialValues(c, lib);
-    checkRandomRecords(c, lib);
-    checkIndependence(c, lib);
-    checkThreads(c, lib);
-    checkLeaks(c, lib);
+    constexpr void (*checks[])(Checker &, const Library &) = {checkExports,       checkAddresses,    checkSelects, checkSpecialValues,
+                                                             checkRandomRecords, checkIndependence, checkThreads, checkLeaks};
+    static_assert(std::size(checks) + 3 == checkCount, "load, Info and unload report as checks too");
+    for (auto check : checks) {
+        check(c, lib);
+        checkDone();
+    }
+    setCheck(-1, "Info");
     if (std::memcmp(info.data(), lib.info(), info.size()) != 0)
         c.problem(-1, "Info", "the entry table changed while its entries were called");
+    checkDone();
+    setCheck(-1, "unload");
+    record->call = Call::unload;
+    lib = Library();
+    record->call = Call::none;
+    checkDone();
     return c.problems;
 }
 
