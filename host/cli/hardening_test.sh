@@ -71,7 +71,12 @@ for sig in INT TERM HUP; do
   [ "$status" -eq "$want" ] && ok || bad "SIG$sig: status $status, want $want"
   [ -z "$(ls -A tmp)" ] && [ ! -e sig.png ] && ! ls -A | grep -q '^\.fhost-' && ok || bad "SIG$sig left files: $(ls -A tmp) $(ls -A | grep fhost)"
 done
-expect 1 "need about" prlimit --as=3000000000 $R --size 1024x1024 --threads 1024 -o p.png
+# AddressSanitizer reserves terabytes of shadow memory, so a sanitized build cannot run under a limit.
+if ldd "$fhost" | grep -q libasan; then
+  echo "sanitized build: the address-space limit case is skipped"
+else
+  expect 1 "need about" prlimit --as=3000000000 $R --size 1024x1024 --threads 1024 -o p.png
+fi
 expect 1 "vm.max_map_count" $R --size 64x2000 --threads 1024 --lanes 8 -o q.png
 expect 1 "did not finish within --timeout 1 s" $R --size 4000x4000 --maxiter 100000 --threads 1 --timeout 1 -o t.png
 $fhost render --formula newtonforms:0 --coloring stalkbubbles:1 --maxiter 100000000 --size 1x1 --plugins "$plugins" -o h.png 2>err
