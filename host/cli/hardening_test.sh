@@ -53,6 +53,18 @@ cp in.json.saved in.json
 expect 2 "--scene and -o name the same file" $fhost render --scene in.json -o ./in.json --plugins "$plugins"
 expect 1 "standard output: cannot be written (No space left on device)" sh -c "$fhost list stalkset --plugins $plugins >/dev/full"
 
+# A full disk: the system's reason in one line, and neither the image nor the scene left.
+mkdir tiny
+if mount -t tmpfs -o size=16k tmpfs tiny 2>/dev/null; then
+  head -c 16384 /dev/urandom >tiny/fill 2>/dev/null
+  expect 1 "tiny/a.png: cannot be written (No space left on device)" $R --size 300x300 -o tiny/a.png --save-scene tiny/a.json
+  expect 1 "tiny/s.json: cannot be written (No space left on device)" $R -o b.png --save-scene tiny/s.json
+  [ "$(ls -A tiny)" = fill ] && ok || bad "a full disk kept: $(ls -A tiny)"
+  umount tiny
+else
+  echo "no tmpfs can be mounted here: the full-disk case is skipped"
+fi
+
 # Two renders to one file at once: whichever lands last leaves one whole PNG.
 for i in 1 2 3 4; do $R --size 300x200 -o same.png & done; wait
 python3 -c "import zlib,struct,sys;d=open('same.png','rb').read();p=8

@@ -68,15 +68,15 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     }
     for (const auto &apply : o.explicitFields)
         apply();
-    if (!o.sceneOut.empty()) {
-        Scene saved = scene;
-        saved.formula = plainEntry("--formula", scene.formula, globals.pluginDir);
-        saved.coloring = plainEntry("--coloring", scene.coloring, globals.pluginDir);
-        std::string error;
-        if (!writeScene(o.sceneOut, saved, error))
-            return runFailed(error);
-    }
-    return renderScene(scene, o.output, o.run, globals.pluginDir);
+    Scene saved = scene;
+    saved.formula = plainEntry("--formula", scene.formula, globals.pluginDir);
+    saved.coloring = plainEntry("--coloring", scene.coloring, globals.pluginDir);
+    // The scene is saved once its image exists: a failed render leaves neither.
+    const int status = renderScene(scene, o.output, o.run, globals.pluginDir);
+    std::string error;
+    if (status == 0 && !o.sceneOut.empty() && !writeScene(o.sceneOut, saved, error))
+        return runFailed(error);
+    return status;
 }
 
 // Every option of render. --scene comes first: option values are applied in this order once the
