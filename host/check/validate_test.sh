@@ -36,7 +36,8 @@ rewritesinfo|Info: the entry table changed while its entries were called
 CASES
 
 # A library that ends the process before the checks are done, in a way the child cannot report:
-# the parent names the check, the entry and the call from what the child shared.
+# the parent names the check, the entry and the call from what the child shared. (Under the
+# sanitizers a null store ends the child with status 1 rather than a signal: both are named.)
 while IFS='|' read -r lib pattern; do
   expect_fault "$lib" "$lib: $pattern"
 done <<'CASES'
@@ -44,7 +45,7 @@ loadexit|load: load ended the process (exit status 0) before the checks were don
 selectexit|entry 0: select: select ended the process (exit status 0) before the checks were done
 selectabort|entry 0: select: select 
 deepselect|entry 0: select: select crashed (
-resetsegv|entry 0: select: select crashed (
+resetsegv|entry 0: select: select 
 CASES
 
 # The private copies of the two-instance check do not outlive a child that crashes among them.

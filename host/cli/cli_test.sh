@@ -29,6 +29,9 @@ expect 2 "unknown library 'nosuchlib'" list nosuchlib --plugins "$plugins"
 expect 2 "list takes one library" list a b
 echo "not a library" >"$work/text.dll"
 expect 2 "cannot be loaded" list "$work/text.dll"
+# A Windows library of another machine: its header names the machine (x86-64).
+{ printf 'MZ'; head -c 58 /dev/zero; printf '\100\000\000\000PE\000\000\144\206'; head -c 18 /dev/zero; } >"$work/x64.dll"
+if [ -n "$emu" ]; then expect 2 "not a 32-bit Windows library" list "$work/x64.dll"; else expect 2 "not an ELF shared library" list "$work/x64.dll"; fi
 expect 2 "not a plug-in (no exported Info and Total)" list "$noexports"
 expect 2 "Total is 0, allowed 1..4096" list "$zerototal"
 expect 2 "no such plug-in file" list "$work/missing.dll"

@@ -61,6 +61,11 @@ if mount -t tmpfs -o size=16k tmpfs tiny 2>/dev/null; then
   expect 1 "tiny/s.json: cannot be written (No space left on device)" $R -o b.png --save-scene tiny/s.json
   [ "$(ls -A tiny)" = fill ] && ok || bad "a full disk kept: $(ls -A tiny)"
   umount tiny
+  # Copies are memory files: a TMPDIR that forbids running code does not matter.
+  mount -t tmpfs -o noexec tmpfs tiny
+  expect 0 "" env TMPDIR="$work/tiny" $R --threads 2 --lanes 2 -o noexec.png
+  expect 0 "" env TMPDIR="$work/tiny" $fhost validate stalkset --plugins "$plugins"
+  umount tiny
 else
   echo "no tmpfs can be mounted here: the full-disk case is skipped"
 fi
