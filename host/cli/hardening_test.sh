@@ -95,6 +95,7 @@ else
   expect 1 "need about" prlimit --as=3000000000 $R --size 1024x1024 --threads 1024 -o p.png
 fi
 expect 1 "vm.max_map_count" $R --size 64x2000 --threads 1024 --lanes 8 -o q.png
+expect 0 "" $R --size 64x2000 --threads 1024 --lanes 8 --copies thread -o q1.png
 expect 1 "did not finish within --timeout 1 s" $R --size 4000x4000 --maxiter 100000 --threads 1 --timeout 1 -o t.png
 $fhost render --formula newtonforms:0 --coloring stalkbubbles:1 --maxiter 100000000 --size 1x1 --plugins "$plugins" -o h.png 2>err
 [ $? -eq 1 ] && grep -q "could not allocate its history buffers" err && ok || bad "a coloring that could not allocate: $(cat err)"

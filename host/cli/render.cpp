@@ -153,6 +153,14 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); });
     addThreads(c, o.run.threads);
     addValue(c, "--lanes", "K", "orbits each thread advances in turn (1)", [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
+    addValue(c, "--copies", "lane|thread",
+             "loaded copies of the libraries: one per lane, or one per thread shared by its lanes, faster but only for "
+             "libraries that keep no per-orbit values in module storage (lane)",
+             [&](const std::string &v) {
+                 if (v != "thread" && v != "lane")
+                     fail("--copies: '" + shown(v) + "' is not lane or thread");
+                 o.run.sharedCopies = v == "thread";
+             });
     c.add_flag("--stats", o.run.stats, "print pixels, iterations, time and speed");
     c.add_flag("--quiet", o.run.quiet, "no progress bar");
     addValue(c, "--timeout", "SECONDS", "end the run with status 1 when it takes longer (no limit)",

@@ -95,6 +95,7 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     job.view = scene.view;
     job.threads = run.threads;
     job.lanes = run.lanes;
+    job.sharedCopies = run.sharedCopies;
 
     std::vector<OrbitResult> results;
     RenderStats stats;
@@ -104,9 +105,9 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
         return runFailed(error);
     bar.clear();
     if (run.stats)
-        std::printf("pixels %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes)\n",
+        std::printf("pixels %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, one copy per %s)\n",
                     stats.pixels, static_cast<unsigned long long>(stats.iterations), stats.seconds, stats.setupSeconds,
-                    stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes);
+                    stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes, run.sharedCopies ? "thread" : "lane");
     if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mapping), error))
         return runFailed(error);
     return 0;

@@ -15,6 +15,7 @@ struct RunOptions {
     int threads = 0, lanes = 0;
     bool quiet = false, stats = false;
     int timeoutSeconds = 0;  // 0: no limit
+    bool sharedCopies = false;
 };
 
 // The dialog callback a coloring entry's select registers, on a record that holds params; null

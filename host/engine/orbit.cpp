@@ -1,8 +1,22 @@
 #include "host/engine/orbit.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace fhost {
+
+bool isBareReturn(PluginEntryFn fn)
+{
+    if (!fn)
+        return false;
+    const auto *code = reinterpret_cast<const uint8_t *>(fn);
+    static const uint8_t endbr64[4] = {0xf3, 0x0f, 0x1e, 0xfa};
+    if (std::memcmp(code, endbr64, sizeof endbr64) == 0)
+        code += sizeof endbr64;
+    if (code[0] == 0xf3 && code[1] == 0xc3)  // rep ret
+        return true;
+    return code[0] == 0xc3 || code[0] == 0xc2;
+}
 
 OrbitDriver::OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry)
     : coloring_(coloring), formulaEntry_(formula.entry(formulaEntry)),
@@ -19,6 +33,11 @@ void OrbitDriver::select()
     layout_ = &layoutAfterSelect(record.bytes);
     const RecordLayout &l = *layout_;
     final_ = coloring_.slotEntry(record.get<PluginWord>(l.finalSlot));
+    if (isBareReturn(final_))
+        final_ = nullptr;
+    formulaStart_ = isBareReturn(formulaEntry_.start) ? nullptr : formulaEntry_.start;
+    coloringStart_ = isBareReturn(coloringEntry_.start) ? nullptr : coloringEntry_.start;
+    coloringIterate_ = isBareReturn(coloringEntry_.iterate) ? nullptr : coloringEntry_.iterate;
     dialog_ = l.dialogSlot >= 0 ? coloring_.slotDialog(record.get<PluginWord>(l.dialogSlot)) : nullptr;
     release_ = l.releaseSlot >= 0 ? coloring_.slotEntry(record.get<PluginWord>(l.releaseSlot)) : nullptr;
 }
@@ -89,13 +108,20 @@ void writeInputs(Record &record, const OrbitInput &in, const OrbitParams &params
 void OrbitDriver::begin(const OrbitInput &in)
 {
     writeInputs(record, in, params, *layout_);
+    // The results too: an entry that leaves one unwritten must not show the previous pixel's,
+    // which would make the image depend on the order the lanes take the pixels in. (validate
+    // writes inputs alone, so that it still sees an entry that reads what it did not write.)
+    for (int result : {layout_->colorMean, layout_->color1, layout_->color2, layout_->color3})
+        record.put(result, 0.0);
     // The formula start runs first: newtonforms reads juliaFlag, which lies in the coloring's
     // work area, and one coloring start reads the formula's zn.
-    formulaEntry_.start(record.bytes);
-    coloringEntry_.start(record.bytes);
+    if (formulaStart_)
+        formulaStart_(record.bytes);
+    if (coloringStart_)
+        coloringStart_(record.bytes);
     static const int32_t noBailOut = 0;
     step_ = {formulaEntry_.iterate,
-             coloringEntry_.iterate,
+             coloringIterate_,
              record.bytes,
              record.bytes + layout_->iteration,
              layout_->bailOut >= 0 ? record.bytes + layout_->bailOut : reinterpret_cast<const uint8_t *>(&noBailOut),
@@ -112,8 +138,12 @@ OrbitResult OrbitDriver::run(const OrbitInput &in)
         const OrbitStep local = step_;
         int32_t count = 0;
         bool escaped = false;
-        while (local.advance(count, escaped)) {
-        }
+        if (local.coloring)
+            while (local.advance<true>(count, escaped)) {
+            }
+        else
+            while (local.advance<false>(count, escaped)) {
+            }
         count_ = count;
         escaped_ = escaped;
     }

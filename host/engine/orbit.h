@@ -65,6 +65,10 @@ struct OrbitResult {
     double colorMean, color1, color2, color3;
 };
 
+// Whether the code of fn is a bare return (ret, ret imm16, or endbr64 then ret). The contract
+// gives a call no effect but what its code does, so such a call is skipped rather than made.
+bool isBareReturn(PluginEntryFn fn);
+
 class OrbitDriver {
 public:
     OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry);
@@ -81,7 +85,7 @@ public:
     bool canStep() const { return step_.maxiter > 0; }
     // One iteration; false once the orbit has ended (escape, bail-out flag, iteration limit).
     // Called only while canStep() and every earlier step returned true.
-    bool step() { return step_.advance(count_, escaped_); }
+    bool step() { return step_.coloring ? step_.advance<true>(count_, escaped_) : step_.advance<false>(count_, escaped_); }
     OrbitResult finish();
     // Calls the release callback if the coloring registered one.
     void release();
@@ -99,6 +103,9 @@ private:
     const InfoEntry &formulaEntry_;
     const InfoEntry &coloringEntry_;
     const RecordLayout *layout_;
+    PluginEntryFn formulaStart_ = nullptr;
+    PluginEntryFn coloringStart_ = nullptr;
+    PluginEntryFn coloringIterate_ = nullptr;  // null when it is a bare return
     PluginEntryFn final_ = nullptr;
     PluginEntryFn release_ = nullptr;
     PluginDialogFn dialog_ = nullptr;
@@ -114,11 +121,13 @@ private:
         int32_t maxiter = 0;
         double bailout = 0.0;
 
-        bool advance(int32_t &count, bool &escaped) const
+        // callColoring is false when the coloring's iterate does nothing (see isBareReturn).
+        template <bool callColoring> bool advance(int32_t &count, bool &escaped) const
         {
             formula(record);
             std::memcpy(iterationField, &count, sizeof count);
-            coloring(record);
+            if constexpr (callColoring)
+                coloring(record);
             ++count;
             double x, y;
             std::memcpy(&x, record, sizeof x);
@@ -127,10 +136,12 @@ private:
                 escaped = true;
                 return false;
             }
-            int32_t bailOut;
-            std::memcpy(&bailOut, bailOutField, sizeof bailOut);
-            if (bailOut != 0)
-                return false;
+            if constexpr (callColoring) {
+                int32_t bailOut;
+                std::memcpy(&bailOut, bailOutField, sizeof bailOut);
+                if (bailOut != 0)
+                    return false;
+            }
             return count < maxiter;
         }
     };

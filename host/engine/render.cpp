@@ -198,7 +198,7 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     int threads = job.threads > 0 ? job.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     threads = int(std::min<size_t>(size_t(threads), size_t(view.height)));
     const int lanes = std::clamp(job.lanes > 0 ? job.lanes : defaultLanes, 1, maxLanes);
-    const int instances = threads * lanes;
+    const int instances = job.sharedCopies ? threads : threads * lanes;
 
     if (!fitsResources(job, threads, instances, error))
         return false;
@@ -207,8 +207,9 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
         return false;
     std::vector<std::unique_ptr<OrbitDriver>> drivers;
     std::vector<OrbitDriver *> lanePointers;
-    for (int i = 0; i < instances; ++i) {
-        drivers.push_back(std::make_unique<OrbitDriver>(formulas[size_t(i)], job.formulaEntry, colorings[size_t(i)], job.coloringEntry));
+    for (int i = 0; i < threads * lanes; ++i) {
+        const size_t instance = size_t(job.sharedCopies ? i / lanes : i);
+        drivers.push_back(std::make_unique<OrbitDriver>(formulas[instance], job.formulaEntry, colorings[instance], job.coloringEntry));
         drivers.back()->params = job.params;
         drivers.back()->params.juliaFlag = view.julia ? 1 : 0;
         drivers.back()->select();

@@ -1,7 +1,9 @@
 // Rendering a view: one orbit per pixel centre, on several threads, each advancing several
-// orbits in turn (lanes). Every lane has its own loaded instance of both libraries and its own
-// record, so calls into one instance never overlap and the image is the same for any number
-// of threads and lanes.
+// orbits in turn (lanes). Every lane has its own record and, by default, its own loaded
+// instance of both libraries: several libraries keep per-orbit values in module storage, so
+// the calls of two orbits must not interleave on one instance. The image is then the same for
+// any number of threads and lanes. Lanes may share their thread's instance where the libraries
+// keep nothing across calls (sharedCopies), which keeps one copy of the code in cache.
 #ifndef HOST_RENDER_H
 #define HOST_RENDER_H
 
@@ -37,6 +39,7 @@ struct RenderJob {
     View view;
     int threads = 0;  // 0: every core
     int lanes = 0;    // orbits each thread advances in turn; 0: the default
+    bool sharedCopies = false;  // the lanes of a thread share its instances
 };
 
 struct RenderStats {
