@@ -68,6 +68,27 @@ $emu "$fhost" dialog reliefcolor:1 --plugins "$plugins" <"$work/keys" | tr -d '\
 grep -qF "accepted: mode code 0, width 0.050000000000000003, param2 0, param3 0, magnify 3, integer 0" "$work/dialog.txt" ||
   { echo "FAIL: fhost dialog:"; cat "$work/dialog.txt"; failures=$((failures + 1)); }
 
+# A render split into strips and joined again is the one-process image, bit for bit.
+traps="render --formula newtonforms:0 --coloring orbittraps:2 --size 40x30 --plugins $plugins"
+expect 0 "" $traps -o "$work/whole.png"
+for i in 0 1 2; do expect 0 "" $traps --tile $i/3 -o "$work/s$i.strip"; done
+expect 0 "" assemble -o "$work/joined.png" "$work/s2.strip" "$work/s0.strip" "$work/s1.strip"
+cmp -s "$work/whole.png" "$work/joined.png" || { echo "FAIL: assembled strips differ from the whole render"; failures=$((failures + 1)); }
+head -c 1000 "$work/s2.strip" >"$work/cut.strip"
+expect 0 "" $traps --maxiter 201 --tile 2/3 -o "$work/other.strip"
+while IFS='|' read -r pattern args; do
+  eval "expect 2 \"\$pattern\" $args"
+done <<CASES
+strip 2 of 3 is missing|assemble -o "$work/j.png" "$work/s0.strip" "$work/s1.strip"
+strip 1 is given twice|assemble -o "$work/j.png" "$work/s0.strip" "$work/s1.strip" "$work/s1.strip"
+truncated (1000 of|assemble -o "$work/j.png" "$work/s0.strip" "$work/s1.strip" "$work/cut.strip"
+a strip of another render|assemble -o "$work/j.png" "$work/s0.strip" "$work/s1.strip" "$work/other.strip"
+not a strip file|assemble -o "$work/j.png" "$work/whole.png"
+--tile: 5 is outside 0..2|$traps --tile 5/3 -o "$work/x"
+--tile: 31 strips are more than the image's 30 rows|$traps --tile 0/31 -o "$work/x"
+CASES
+[ -e "$work/j.png" ] && { echo "FAIL: a refused assemble left its image"; failures=$((failures + 1)); }
+
 expect 0 "" $render -o "$work/ok.png"
 if [ "$(head -c 4 "$work/ok.png" | od -An -c | tr -d ' ')" != "211PNG" ]; then
   echo "FAIL: ok.png is not a PNG"; failures=$((failures + 1))

@@ -11,6 +11,7 @@ Command addRenderCommand(CLI::App &app, const Globals &globals);
 Command addGalleryCommand(CLI::App &app, const Globals &globals);
 Command addDialogCommand(CLI::App &app, const Globals &globals);
 Command addValidateCommand(CLI::App &app, const Globals &globals);
+Command addAssembleCommand(CLI::App &app, const Globals &globals);
 
 }  // namespace fhost
 

@@ -57,7 +57,7 @@ int run(int argc, char **argv)
     app.add_option("--plugins", globals.pluginDir, "the plugins folder (the build's plugins/)")->type_name("DIR");
     const std::vector<Command> commands = {
         addListCommand(app, globals),   addRenderCommand(app, globals),   addGalleryCommand(app, globals),
-        addDialogCommand(app, globals), addValidateCommand(app, globals),
+        addDialogCommand(app, globals), addValidateCommand(app, globals), addAssembleCommand(app, globals),
     };
     try {
         app.parse(argc, argv);

@@ -2,6 +2,7 @@
 #include "host/cli/commands.h"
 
 #include "host/cli/scene_run.h"
+#include "host/scene/strip.h"
 #include "host/util/files.h"
 
 #include <cstdint>
@@ -20,8 +21,29 @@ struct RenderOptions {
     size_t sceneSettings = 0;             // how many of scene.settings came from the input scene
     std::vector<std::string> newSettings;  // --set on this command line
     std::vector<std::function<void()>> explicitFields;  // dialog fields given as options
+    int tileIndex = 0, tileCount = 0;     // --tile I/N; 0 strips: the whole image
     RunOptions run;
 };
+
+// --tile I/N: strip I of N, rendered alone and written with its scene for fhost assemble.
+int renderStrip(const RenderOptions &o, const Scene &saved, const Globals &globals)
+{
+    const Scene &scene = o.scene;
+    if (o.tileCount > scene.view.height)
+        fail("--tile: " + std::to_string(o.tileCount) + " strips are more than the image's " + std::to_string(scene.view.height) + " rows");
+    Strip strip;
+    strip.index = o.tileIndex;
+    strip.count = o.tileCount;
+    strip.width = scene.view.width;
+    strip.height = scene.view.height;
+    stripRows(strip.index, strip.count, strip.height, strip.firstRow, strip.rows);
+    strip.scene = sceneToJson(saved);
+    const int status = renderRows(scene, o.run, globals.pluginDir, strip.firstRow, strip.rows, strip.results);
+    std::string error;
+    if (status == 0 && !writeStrip(o.output, strip, error))
+        return runFailed(error);
+    return status;
+}
 
 // The files a render reads and writes: outputs that exist must be regular files, and no two
 // roles may name one file, whatever the spelling.
@@ -72,7 +94,7 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     saved.formula = plainEntry("--formula", scene.formula, globals.pluginDir);
     saved.coloring = plainEntry("--coloring", scene.coloring, globals.pluginDir);
     // The scene is saved once its image exists: a failed render leaves neither.
-    const int status = renderScene(scene, o.output, o.run, globals.pluginDir);
+    const int status = o.tileCount ? renderStrip(o, saved, globals) : renderScene(scene, o.output, o.run, globals.pluginDir);
     std::string error;
     if (status == 0 && !o.sceneOut.empty() && !writeScene(o.sceneOut, saved, error))
         return runFailed(error);
@@ -163,6 +185,13 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
              });
     c.add_flag("--stats", o.run.stats, "print pixels, iterations, time and speed");
     c.add_flag("--quiet", o.run.quiet, "no progress bar");
+    addValue(c, "--tile", "I/N", "render strip I (from 0) of N horizontal strips into -o FILE, for fhost assemble", [&](const std::string &v) {
+        const size_t slash = v.find('/');
+        if (slash == std::string::npos)
+            fail("--tile: '" + shown(v) + "' should be I/N");
+        o.tileCount = int(parseInt("--tile", v.substr(slash + 1), 1, 65536));
+        o.tileIndex = int(parseInt("--tile", v.substr(0, slash), 0, o.tileCount - 1));
+    });
     addValue(c, "--timeout", "SECONDS", "end the run with status 1 when it takes longer (no limit)",
              [&](const std::string &v) { o.run.timeoutSeconds = int(parseInt("--timeout", v, 1, 86400 * 365)); });
 }

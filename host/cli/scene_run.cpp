@@ -67,12 +67,10 @@ void requireKind(const char *option, const EntryChoice &choice, LibraryKind kind
 
 }  // namespace
 
-int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
+namespace {
+
+ColorMapping mappingOf(const Scene &scene)
 {
-    startWatchdog(run.timeoutSeconds);
-    // 64 Mpixels keep the results of one render within a few gigabytes.
-    if (size_t(scene.view.width) * size_t(scene.view.height) > (size_t(1) << 26))
-        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(scene.view.height) + " is more than 67108864 pixels");
     ColorMapping mapping;
     mapping.palette = findPalette(scene.palette);
     if (!mapping.palette)
@@ -80,7 +78,19 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     mapping.source = scene.source;
     mapping.density = scene.density;
     mapping.offset = scene.offset;
+    return mapping;
+}
 
+}  // namespace
+
+int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
+               std::vector<OrbitResult> &results)
+{
+    startWatchdog(run.timeoutSeconds);
+    // 64 Mpixels keep the results of one render within a few gigabytes.
+    if (size_t(scene.view.width) * size_t(rowCount) > (size_t(1) << 26))
+        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(rowCount) + " is more than 67108864 pixels");
+    mappingOf(scene);
     EntryChoice formula, coloring;
     loadEntry("--formula", scene.formula, pluginDir, formula);
     loadEntry("--coloring", scene.coloring, pluginDir, coloring);
@@ -96,8 +106,9 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     job.threads = run.threads;
     job.lanes = run.lanes;
     job.sharedCopies = run.sharedCopies;
+    job.firstRow = firstRow;
+    job.rowCount = rowCount;
 
-    std::vector<OrbitResult> results;
     RenderStats stats;
     std::string error;
     ProgressBar bar(!run.quiet && isTerminal(stderr));
@@ -107,10 +118,24 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     if (run.stats)
         std::printf("pixels %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, one copy per %s)\n",
                     stats.pixels, static_cast<unsigned long long>(stats.iterations), stats.seconds, stats.setupSeconds,
-                    stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes, run.sharedCopies ? "thread" : "lane");
-    if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mapping), error))
+                    stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes,
+                    run.sharedCopies ? "thread" : "lane");
+    return 0;
+}
+
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output)
+{
+    std::string error;
+    if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mappingOf(scene)), error))
         return runFailed(error);
     return 0;
+}
+
+int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
+{
+    std::vector<OrbitResult> results;
+    const int status = renderRows(scene, run, pluginDir, 0, scene.view.height, results);
+    return status != 0 ? status : writeImage(scene, results, output);
 }
 
 }  // namespace fhost

@@ -7,6 +7,7 @@
 #include "host/scene/scene.h"
 
 #include <string>
+#include <vector>
 
 namespace fhost {
 
@@ -28,6 +29,12 @@ PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &p
 // defaults (the gallery); one without keeps the scene's parameters.
 void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults = false);
 
+// Loads the scene's libraries and renders rows firstRow..firstRow+rowCount-1 of its view into
+// results. Returns the exit status.
+int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
+               std::vector<OrbitResult> &results);
+// The results of the whole view coloured and written as the PNG. Returns the exit status.
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output);
 // Loads the scene's libraries, renders it and writes the PNG. Returns the exit status.
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir);
 

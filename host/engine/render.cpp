@@ -38,7 +38,7 @@ namespace {
 // Rows are handed out whole; a thread's lanes take the pixels of its current row in turn.
 struct RowSource {
     std::atomic<int> next{0};
-    int height = 0;
+    int end = 0;  // one past the last row to render
 };
 
 // Per-thread count of finished pixels, on its own cache line.
@@ -54,7 +54,7 @@ public:
     {
         if (column_ >= width_) {
             row_ = rows_.next.fetch_add(1, std::memory_order_relaxed);
-            if (row_ >= rows_.height)
+            if (row_ >= rows_.end)
                 return false;
             column_ = 0;
         }
@@ -74,6 +74,7 @@ struct LaneSet {
     const View &view;
     PixelCursor cursor;
     std::vector<OrbitResult> &results;
+    size_t base;  // the index of the first rendered pixel: results hold the rows from there
     Progress &progress;
     int pixel[maxLanes];
     bool busy[maxLanes];
@@ -93,7 +94,7 @@ struct LaneSet {
 
     void store(int at, const OrbitResult &r)
     {
-        results[size_t(at)] = r;
+        results[size_t(at) - base] = r;
         progress.iterations += uint64_t(r.iterations);
         progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
@@ -136,9 +137,9 @@ template <size_t... k> constexpr std::array<LaneRunner, sizeof...(k)> laneRunner
 constexpr auto runners = laneRunners(std::make_index_sequence<maxLanes>{});
 
 void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSource &rows, std::vector<OrbitResult> &results,
-               Progress &progress)
+               size_t base, Progress &progress)
 {
-    LaneSet set{lanes, view, PixelCursor(rows, view.width), results, progress, {}, {}};
+    LaneSet set{lanes, view, PixelCursor(rows, view.width), results, base, progress, {}, {}};
     runners[size_t(laneCount - 1)](set);
 }
 
@@ -194,9 +195,11 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
 {
     const auto started = std::chrono::steady_clock::now();
     const View &view = job.view;
-    const size_t pixels = size_t(view.width) * size_t(view.height);
+    const int firstRow = job.rowCount > 0 ? job.firstRow : 0;
+    const int rowCount = job.rowCount > 0 ? job.rowCount : view.height;
+    const size_t pixels = size_t(view.width) * size_t(rowCount);
     int threads = job.threads > 0 ? job.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    threads = int(std::min<size_t>(size_t(threads), size_t(view.height)));
+    threads = int(std::min<size_t>(size_t(threads), size_t(rowCount)));
     const int lanes = std::clamp(job.lanes > 0 ? job.lanes : defaultLanes, 1, maxLanes);
     const int instances = job.sharedCopies ? threads : threads * lanes;
 
@@ -220,16 +223,17 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     stats.setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto rendering = std::chrono::steady_clock::now();
     RowSource rows;
-    rows.height = view.height;
+    rows.next.store(firstRow);
+    rows.end = firstRow + rowCount;
     std::vector<Progress> perThread(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         try {
             pool.emplace_back(runThread, lanePointers.data() + t * lanes, lanes, std::cref(view), std::ref(rows), std::ref(results),
-                              std::ref(perThread[size_t(t)]));
+                              size_t(firstRow) * size_t(view.width), std::ref(perThread[size_t(t)]));
         } catch (const std::system_error &e) {
             // The threads already running finish the rows they hold and find no more.
-            rows.next.store(view.height);
+            rows.next.store(rows.end);
             for (std::thread &started : pool)
                 started.join();
             for (auto &d : drivers)

@@ -40,6 +40,7 @@ struct RenderJob {
     int threads = 0;  // 0: every core
     int lanes = 0;    // orbits each thread advances in turn; 0: the default
     bool sharedCopies = false;  // the lanes of a thread share its instances
+    int firstRow = 0, rowCount = 0;  // a strip of the view's rows; rowCount 0: every row
 };
 
 struct RenderStats {
@@ -56,7 +57,8 @@ constexpr int maxLanes = 8;
 // Called about ten times a second from the calling thread with the share of pixels done.
 using ProgressFn = std::function<void(double done, double elapsedSeconds)>;
 
-// Renders job.view; results[row * width + column]. On failure (a library that cannot be
+// Renders job.view, or its rows firstRow..firstRow+rowCount-1 (the same orbits as in the whole
+// view); results[(row - firstRow) * width + column]. On failure (a library that cannot be
 // loaded) returns false with a one-line error.
 bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats &stats, std::string &error,
             const ProgressFn &progress = nullptr);
