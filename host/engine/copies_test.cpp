@@ -70,10 +70,20 @@ TEST(Copies, OnePerLaneGivesTheImageOfOneThreadForEveryPair)
     ASSERT_FALSE(formulas.empty());
     ASSERT_FALSE(colorings.empty());
     // Every formula entry meets each coloring library once, at entry (formula entry mod its
-    // total), so every coloring entry is met too.
+    // total), so every coloring entry is met too. Windows ends a process that has loaded a few
+    // thousand DLL copies, so there each formula entry meets one coloring library in turn.
+#if defined(_WIN32)
+    const bool everyLibrary = false;
+#else
+    const bool everyLibrary = true;
+#endif
+    size_t formulaEntries = 0;
     for (const Plugin &f : formulas)
-        for (int fe = 0; fe < f.total; ++fe)
-            for (const Plugin &c : colorings) {
+        for (int fe = 0; fe < f.total; ++fe, ++formulaEntries)
+            for (size_t ci = 0; ci < colorings.size(); ++ci) {
+                if (!everyLibrary && ci != formulaEntries % colorings.size())
+                    continue;
+                const Plugin &c = colorings[ci];
                 const fhost::RenderJob job = smallJob(f, fe, c, fe % c.total);
                 EXPECT_TRUE(sameResults(rendered(job, 1, 1, false), rendered(job, 2, 3, false)))
                     << f.path << ":" << fe << " with " << c.path << ":" << job.coloringEntry;
