@@ -77,6 +77,8 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     if (scene.formula.empty() || scene.coloring.empty() || o.output.empty())
         fail("render needs --formula, --coloring and -o (see fhost render --help)");
     checkFiles(o);
+    if (scene.view.julia && (scene.view.z0x != 0 || scene.view.z0y != 0))
+        fail("--z0: in Julia mode the pixel is the starting z");
     // A scene's dialog settings belong to its coloring.
     if (o.sceneSettings && scene.coloring != o.sceneColoring) {
         std::fprintf(stderr, "fhost: note: the scene's dialog settings belong to %s and are dropped for %s\n",
@@ -134,6 +136,8 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
         if (!(view.viewWidth > 0))
             fail("--view-width: " + shown(v) + " must be above 0");
     });
+    addValue(c, "--z0", "X,Y", "the starting z of Mandelbrot mode (0,0)", [&](const std::string &v) { parseRealPair("--z0", v, view.z0x, view.z0y); })
+        ->excludes("--julia");
     addValue(c, "--julia", "X,Y", "Julia mode with this constant c", [&](const std::string &v) {
         view.julia = true;
         parseRealPair("--julia", v, view.juliaX, view.juliaY);

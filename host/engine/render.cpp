@@ -30,7 +30,7 @@ OrbitInput pixelInput(const View &view, int column, int row)
 {
     double x, y;
     pixelPoint(view, column, row, x, y);
-    return view.julia ? OrbitInput{x, y, view.juliaX, view.juliaY, x, y} : OrbitInput{0.0, 0.0, x, y, x, y};
+    return view.julia ? OrbitInput{x, y, view.juliaX, view.juliaY, x, y} : OrbitInput{view.z0x, view.z0y, x, y, x, y};
 }
 
 namespace {

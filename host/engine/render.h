@@ -21,8 +21,9 @@ struct View {
     int width = 640, height = 480;   // pixels
     double centerX = -0.5, centerY = 0.0;
     double viewWidth = 3.0;          // extent of the real axis across the image
-    bool julia = false;              // false: z starts at 0 and c is the pixel; true: z is the pixel
+    bool julia = false;              // false: z starts at z0 and c is the pixel; true: z is the pixel
     double juliaX = 0.0, juliaY = 0.0;
+    double z0x = 0.0, z0y = 0.0;     // the starting z of Mandelbrot mode
 };
 
 // The plane position of the centre of pixel (column, row); rows run from the top down.

@@ -46,6 +46,7 @@ const Field fields[] = {
     {"center", Kind::realPair, AT(view.centerX), AT(view.centerY)},
     {"viewWidth", Kind::real, AT(view.viewWidth), nullptr},
     {"julia", Kind::optionalRealPair, AT(view.juliaX), AT(view.juliaY)},
+    {"z0", Kind::realPair, AT(view.z0x), AT(view.z0y)},
     {"maxiter", Kind::integer, AT(params.maxiter), nullptr},
     {"bailout", Kind::real, AT(params.bailout), nullptr},
     {"width", Kind::real, AT(params.width), nullptr},
@@ -216,6 +217,8 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     Scene s;
     for (const Field &f : fields) {
         const auto j = root.find(f.key);
+        if (j == root.end() && std::string(f.key) == "z0")
+            continue;  // scenes saved before the starting z could be chosen start from 0
         if (j == root.end()) {
             error = std::string("missing key \"").append(f.key).append("\"");
             return false;
