@@ -136,12 +136,12 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
         if (!(view.viewWidth > 0))
             fail("--view-width: " + shown(v) + " must be above 0");
     });
-    addValue(c, "--z0", "X,Y", "the starting z of Mandelbrot mode (0,0)", [&](const std::string &v) { parseRealPair("--z0", v, view.z0x, view.z0y); })
-        ->excludes("--julia");
-    addValue(c, "--julia", "X,Y", "Julia mode with this constant c", [&](const std::string &v) {
+    CLI::Option *julia = addValue(c, "--julia", "X,Y", "Julia mode with this constant c", [&](const std::string &v) {
         view.julia = true;
         parseRealPair("--julia", v, view.juliaX, view.juliaY);
     });
+    addValue(c, "--z0", "X,Y", "the starting z of Mandelbrot mode (0,0)", [&](const std::string &v) { parseRealPair("--z0", v, view.z0x, view.z0y); })
+        ->excludes(julia);
     addMaxiter(c, "iteration limit (200)", params.maxiter);
     addValue(c, "--bailout", "B", "escape when |z|^2 exceeds B (4)", [&](const std::string &v) { params.bailout = parseReal("--bailout", v); });
     // The fields a dialog also sets: applied again after any --set, so the option wins.
