@@ -10,7 +10,7 @@
 
 namespace fhost {
 
-// The zlib level of the written PNG: the library's default, which keeps files as small as
+// The zlib level of the written PNG: the library's default, which keeps files about as small as
 // before while the work is spread over threads.
 constexpr int pngLevel = 6;
 
