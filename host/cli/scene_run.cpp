@@ -123,11 +123,15 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     return 0;
 }
 
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output)
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats)
 {
     std::string error;
-    if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mappingOf(scene)), error))
+    ImageTimes times;
+    if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mappingOf(scene), threads, &times), error,
+                  threads, &times))
         return runFailed(error);
+    if (stats)
+        std::printf("colour mapping %.3f s, PNG encoding %.3f s\n", times.colourSeconds, times.encodeSeconds);
     return 0;
 }
 
@@ -135,7 +139,7 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
 {
     std::vector<OrbitResult> results;
     const int status = renderRows(scene, run, pluginDir, 0, scene.view.height, results);
-    return status != 0 ? status : writeImage(scene, results, output);
+    return status != 0 ? status : writeImage(scene, results, output, run.threads, run.stats);
 }
 
 }  // namespace fhost

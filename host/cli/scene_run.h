@@ -33,8 +33,10 @@ void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults
 // results. Returns the exit status.
 int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
                std::vector<OrbitResult> &results);
-// The results of the whole view coloured and written as the PNG. Returns the exit status.
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output);
+// The results of the whole view coloured and written as the PNG on threads (0: every core);
+// stats prints the time each step took. Returns the exit status.
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads = 0,
+               bool stats = false);
 // Loads the scene's libraries, renders it and writes the PNG. Returns the exit status.
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir);
 

@@ -1,6 +1,7 @@
 #include "host/image/colour.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fhost {
@@ -47,35 +48,72 @@ double valueOf(const OrbitResult &r, ColorSource source)
     return r.colorMean;
 }
 
-// Whether a result takes more than one finite value over the image.
-bool varies(const std::vector<OrbitResult> &results, ColorSource source)
+// Pixels are handled in parts of this many; a part's work never depends on the thread count.
+constexpr size_t partPixels = 16384;
+
+size_t partCount(size_t pixels) { return (pixels + partPixels - 1) / partPixels; }
+
+// Calls work(part, begin, end) for every part of the pixels, spread over threads.
+template <class Work>
+void forEachRange(size_t pixels, int threads, const Work &work)
 {
-    bool seen = false;
-    double first = 0.0;
-    for (const OrbitResult &r : results) {
-        const double v = valueOf(r, source);
-        if (!std::isfinite(v))
-            continue;
-        if (seen && v != first)
-            return true;
-        seen = true;
-        first = v;
-    }
-    return false;
+    forEachPart(partCount(pixels), threads,
+                [&](size_t part) { work(part, part * partPixels, std::min(pixels, (part + 1) * partPixels)); });
 }
 
-ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source)
+// The sources automatic chooses from, in the order it tries them.
+const ColorSource candidates[] = {ColorSource::mean, ColorSource::value1, ColorSource::value2, ColorSource::value3};
+constexpr size_t candidateCount = sizeof candidates / sizeof candidates[0];
+
+// Whether each candidate takes more than one finite value over the image, in one pass.
+std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &results, int threads)
+{
+    // Per part and candidate: whether it has a finite value, its first one, and whether another one differs.
+    struct Seen {
+        bool any = false, differs = false;
+        double first = 0.0;
+    };
+    std::vector<std::array<Seen, candidateCount>> parts(partCount(results.size()));
+    forEachRange(results.size(), threads, [&](size_t part, size_t begin, size_t end) {
+        for (size_t c = 0; c < candidateCount; ++c) {
+            Seen &seen = parts[part][c];
+            for (size_t i = begin; i < end && !seen.differs; ++i) {
+                const double v = valueOf(results[i], candidates[c]);
+                if (!std::isfinite(v))
+                    continue;
+                seen.differs = seen.any && v != seen.first;
+                if (!seen.any)
+                    seen.first = v;
+                seen.any = true;
+            }
+        }
+    });
+    std::array<bool, candidateCount> varies{};
+    for (size_t c = 0; c < candidateCount; ++c) {
+        const Seen *first = nullptr;
+        for (const auto &part : parts) {
+            const Seen &seen = part[c];
+            varies[c] = varies[c] || seen.differs || (seen.any && first && seen.first != first->first);
+            if (seen.any && !first)
+                first = &seen;
+        }
+    }
+    return varies;
+}
+
+ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source, int threads)
 {
     if (source != ColorSource::automatic)
         return source;
-    if (varies(results, ColorSource::mean))
+    const auto varies = variation(results, threads);
+    if (varies[0])
         return ColorSource::mean;
-    const bool one = varies(results, ColorSource::value1), two = varies(results, ColorSource::value2);
+    const bool one = varies[1], two = varies[2];
     if (one && two)
         return ColorSource::pair;
     if (one || two)
         return one ? ColorSource::value1 : ColorSource::value2;
-    return varies(results, ColorSource::value3) ? ColorSource::value3 : ColorSource::mean;
+    return varies[3] ? ColorSource::value3 : ColorSource::mean;
 }
 
 // Maps values onto 0..1 palette positions: either stretched over their own range or cyclic.
@@ -95,7 +133,7 @@ struct Scale {
     }
 };
 
-Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, const ColorMapping &m)
+Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, const ColorMapping &m, int threads)
 {
     Scale s;
     s.offset = m.offset;
@@ -104,13 +142,21 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
         s.density = m.density;
         return s;
     }
+    // The finite values in pixel order, gathered part by part: the same list, and so the same
+    // percentiles, as one pass over the image.
+    std::vector<std::vector<double>> found(partCount(results.size()));
+    forEachRange(results.size(), threads, [&](size_t part, size_t begin, size_t end) {
+        found[part].reserve(end - begin);
+        for (size_t i = begin; i < end; ++i) {
+            const double v = valueOf(results[i], source);
+            if (std::isfinite(v))
+                found[part].push_back(v);
+        }
+    });
     std::vector<double> values;
     values.reserve(results.size());
-    for (const OrbitResult &r : results) {
-        const double v = valueOf(r, source);
-        if (std::isfinite(v))
-            values.push_back(v);
-    }
+    for (const std::vector<double> &part : found)
+        values.insert(values.end(), part.begin(), part.end());
     if (values.empty())
         return s;
     auto at = [&](double q) {
@@ -155,29 +201,35 @@ bool parseColorSource(const std::string &text, ColorSource &source)
     return false;
 }
 
-std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &chosen)
+std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads,
+                                 ImageTimes *times)
 {
+    const auto start = std::chrono::steady_clock::now();
     ColorMapping mapping = chosen;
-    mapping.source = chooseSource(results, chosen.source);
+    mapping.source = chooseSource(results, chosen.source, threads);
     const Palette &p = mapping.palette ? *mapping.palette : palettes().front();
-    const Scale hue = scaleFor(results, mapping.source, mapping);
-    const Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping) : Scale{};
+    const Scale hue = scaleFor(results, mapping.source, mapping, threads);
+    const Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
     std::vector<uint8_t> rgb(results.size() * 3);
-    for (size_t i = 0; i < results.size(); ++i) {
-        const double v = valueOf(results[i], mapping.source);
-        Rgb c{0, 0, 0};
-        if (std::isfinite(v)) {
-            c = paletteAt(p, hue.position(v), hue.cyclic);
-            if (mapping.source == ColorSource::pair) {
-                const double w = results[i].color2;
-                const double k = std::isfinite(w) ? 0.25 + 0.75 * light.position(w) : 0.0;
-                c = {uint8_t(std::lround(c.r * k)), uint8_t(std::lround(c.g * k)), uint8_t(std::lround(c.b * k))};
+    forEachRange(results.size(), threads, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const double v = valueOf(results[i], mapping.source);
+            Rgb c{0, 0, 0};
+            if (std::isfinite(v)) {
+                c = paletteAt(p, hue.position(v), hue.cyclic);
+                if (mapping.source == ColorSource::pair) {
+                    const double w = results[i].color2;
+                    const double k = std::isfinite(w) ? 0.25 + 0.75 * light.position(w) : 0.0;
+                    c = {uint8_t(std::lround(c.r * k)), uint8_t(std::lround(c.g * k)), uint8_t(std::lround(c.b * k))};
+                }
             }
+            rgb[3 * i] = c.r;
+            rgb[3 * i + 1] = c.g;
+            rgb[3 * i + 2] = c.b;
         }
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
+    });
+    if (times)
+        times->colourSeconds = secondsSince(start);
     return rgb;
 }
 

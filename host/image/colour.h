@@ -3,6 +3,7 @@
 #define HOST_COLOUR_H
 
 #include "host/engine/orbit.h"
+#include "host/image/work.h"
 
 #include <cstdint>
 #include <string>
@@ -43,7 +44,10 @@ struct ColorMapping {
 };
 
 // The colours of a rendered image, three bytes per pixel. Values that are not finite are black.
-std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping);
+// Pixels are mapped on up to threads threads (0: every core), with the same bytes for any count;
+// times, when given, receives the time taken.
+std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0,
+                                 ImageTimes *times = nullptr);
 
 }  // namespace fhost
 

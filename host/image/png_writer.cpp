@@ -2,14 +2,16 @@
 
 #include "host/util/files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #if defined(FHOST_USE_STB)
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 #else
-#include <png.h>
+#include <zlib.h>
 #endif
 
 namespace fhost {
@@ -22,42 +24,133 @@ void appendToFile(void *context, void *data, int size)
     std::fwrite(data, 1, size_t(size), static_cast<std::FILE *>(context));
 }
 
-bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb)
+bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int)
 {
     return stbi_write_png_to_func(appendToFile, f, width, height, 3, rgb.data(), width * 3) != 0;
 }
 #else
-// libpng's own handlers print to stderr; the writer reports the file's error in one line instead.
-[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void quietWarning(png_structp, png_const_charp) {}
-
-bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb)
+uint8_t paeth(int a, int b, int c)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// One row filtered the way that leaves the smallest sum of signed byte magnitudes, libpng's
+// default choice; out holds the filter type and then the row. prev is null on the top row.
+void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, uint8_t *out, std::vector<uint8_t> &trial)
+{
+    trial.resize(size + 1);
+    unsigned long best = 0;
+    for (int type = 0; type < 5; ++type) {
+        trial[0] = uint8_t(type);
+        unsigned long cost = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const int a = i >= 3 ? row[i - 3] : 0, b = prev ? prev[i] : 0, c = prev && i >= 3 ? prev[i - 3] : 0;
+            const int predicted = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth(a, b, c);
+            const uint8_t v = uint8_t(row[i] - predicted);
+            trial[i + 1] = v;
+            cost += v < 128 ? v : 256u - v;
+        }
+        if (type == 0 || cost < best) {
+            best = cost;
+            std::copy(trial.begin(), trial.end(), out);
+        }
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.data() + size_t(y) * size_t(width) * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+}
+
+// A band of rows filtered and compressed alone: a raw deflate stream that ends in a sync flush
+// (byte-aligned, not final) unless it is the last, so the bands joined are one zlib stream.
+struct Band {
+    std::vector<uint8_t> deflated;
+    uLong adler = 1;
+    size_t size = 0;
+    bool ok = false;
+};
+
+void compressBand(const std::vector<uint8_t> &rgb, size_t rowSize, size_t first, size_t end, bool last, Band &band)
+{
+    std::vector<uint8_t> filtered((end - first) * (rowSize + 1)), trial;
+    for (size_t y = first; y < end; ++y)
+        filterRow(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : nullptr, rowSize,
+                  filtered.data() + (y - first) * (rowSize + 1), trial);
+    z_stream z{};
+    if (deflateInit2(&z, pngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    band.deflated.resize(deflateBound(&z, uLong(filtered.size())) + 16);
+    z.next_in = filtered.data();
+    z.avail_in = uInt(filtered.size());
+    z.next_out = band.deflated.data();
+    z.avail_out = uInt(band.deflated.size());
+    const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = z.avail_out > 0 && (last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0);
+    band.deflated.resize(z.total_out);
+    deflateEnd(&z);
+    band.adler = adler32(1, filtered.data(), uInt(filtered.size()));
+    band.size = filtered.size();
+}
+
+void putBigEndian(std::vector<uint8_t> &out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+bool writeChunk(std::FILE *f, const char *type, const std::vector<uint8_t> &data)
+{
+    std::vector<uint8_t> head, tail;
+    putBigEndian(head, uint32_t(data.size()));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0, head.data() + 4, 4);
+    if (!data.empty())  // zlib answers a null buffer with the initial value, not the running one
+        crc = crc32(crc, data.data(), uInt(data.size()));
+    putBigEndian(tail, uint32_t(crc));
+    return std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+           std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fwrite(tail.data(), 1, 4, f) == 4;
+}
+
+bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int threads)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const size_t rowSize = size_t(width) * 3, rows = size_t(height);
+    // Bands of about 128 KB: enough for deflate's 32 KB window to matter little, small enough
+    // to keep every core busy on a 1024x768 image.
+    const size_t bandRows = std::max<size_t>(1, (size_t(1) << 17) / (rowSize + 1));
+    std::vector<Band> bands((rows + bandRows - 1) / bandRows);
+    forEachPart(bands.size(), threads, [&](size_t i) {
+        compressBand(rgb, rowSize, i * bandRows, std::min(rows, (i + 1) * bandRows), i + 1 == bands.size(), bands[i]);
+    });
+    uLong adler = 1;
+    for (const Band &b : bands) {
+        if (!b.ok)
+            return false;
+        adler = adler32_combine(adler, b.adler, z_off_t(b.size));
+    }
+    // Every band is an IDAT chunk of its own; the zlib header opens the first, the checksum closes the last.
+    bands.front().deflated.insert(bands.front().deflated.begin(), {0x78, 0x9c});
+    putBigEndian(bands.back().deflated, uint32_t(adler));
+    std::vector<uint8_t> header;
+    putBigEndian(header, uint32_t(width));
+    putBigEndian(header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, not interlaced
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    bool ok = std::fwrite(signature, 1, 8, f) == 8 && writeChunk(f, "IHDR", header);
+    for (const Band &b : bands)
+        ok = ok && writeChunk(f, "IDAT", b.deflated);
+    return ok && writeChunk(f, "IEND", {});
 }
 #endif
 
 }  // namespace
 
-bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error)
+bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error,
+              int threads, ImageTimes *times)
 {
-    return writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb); }, error);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb, threads); }, error);
+    if (times)
+        times->encodeSeconds = secondsSince(start);
+    return ok;
 }
 
 }  // namespace fhost

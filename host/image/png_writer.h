@@ -2,15 +2,23 @@
 #ifndef HOST_PNG_WRITER_H
 #define HOST_PNG_WRITER_H
 
+#include "host/image/work.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace fhost {
 
+// The zlib level of the written PNG: the library's default, which keeps files about as small as
+// before while the work is spread over threads.
+constexpr int pngLevel = 6;
+
 // Writes 8-bit RGB pixels, rows top to bottom, to path, whole or not at all (writeFileAtomically).
-// On failure returns false with a one-line error.
-bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error);
+// Encodes on up to threads threads (0: every core); the file is the same for any count. times,
+// when given, receives the time taken. On failure returns false with a one-line error.
+bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error,
+              int threads = 0, ImageTimes *times = nullptr);
 
 }  // namespace fhost
 

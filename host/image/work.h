@@ -1,0 +1,26 @@
+// How the image code spreads its work over threads, and what it reports of its time.
+#ifndef HOST_IMAGE_WORK_H
+#define HOST_IMAGE_WORK_H
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+namespace fhost {
+
+// Where the time after the orbits goes, for --stats.
+struct ImageTimes {
+    double colourSeconds = 0.0;  // statistics and colour mapping
+    double encodeSeconds = 0.0;  // filtering, compressing and writing the PNG
+};
+
+// Calls work(part) once for every part below parts, on up to threads threads (0: every core).
+// Callers split by the size of the work only, never by the thread count, so what a part
+// computes, and thus the image, is the same however many threads run.
+void forEachPart(size_t parts, int threads, const std::function<void(size_t part)> &work);
+
+double secondsSince(std::chrono::steady_clock::time_point start);
+
+}  // namespace fhost
+
+#endif
