@@ -89,6 +89,22 @@ not a strip file|assemble -o "$work/j.png" "$work/whole.png"
 CASES
 [ -e "$work/j.png" ] && { echo "FAIL: a refused assemble left its image"; failures=$((failures + 1)); }
 
+# A flat image says why in one line on standard error, even with --quiet; one with structure says nothing.
+while IFS='|' read -r pattern args; do
+  $emu "$fhost" $render $args --quiet -o "$work/flat.png" 2>"$work/err" >/dev/null
+  tr -d '\r' <"$work/err" >"$work/err.txt"
+  if [ -z "$pattern" ] && [ -s "$work/err.txt" ] || [ -n "$pattern" ] && { ! grep -qF -- "$pattern" "$work/err.txt" || [ "$(wc -l <"$work/err.txt")" -ne 1 ]; }; then
+    echo "FAIL: flat image $args: $(cat "$work/err.txt")"; failures=$((failures + 1))
+  else
+    passed=$((passed + 1))
+  fi
+done <<CASES
+every pixel escaped in its first iteration|--center 50,50 --view-width 1
+every pixel reached maxiter|--coloring stalkdim:0 --center -0.1,0 --view-width 0.01
+the coloring wrote one constant|--coloring stalkset:0
+|--coloring stalkset:1
+CASES
+
 expect 0 "" $render -o "$work/ok.png"
 if [ "$(head -c 4 "$work/ok.png" | od -An -c | tr -d ' ')" != "211PNG" ]; then
   echo "FAIL: ok.png is not a PNG"; failures=$((failures + 1))

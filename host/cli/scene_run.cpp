@@ -2,6 +2,7 @@
 
 #include "host/cli/command.h"
 #include "host/dialog/terminal.h"
+#include "host/image/flatness.h"
 #include "host/image/png_writer.h"
 #include "host/util/progress.h"
 
@@ -127,8 +128,12 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
 {
     std::string error;
     ImageTimes times;
-    if (!writePng(output, scene.view.width, scene.view.height, colourImage(results, mappingOf(scene), threads, &times), error,
-                  threads, &times))
+    const std::vector<uint8_t> rgb = colourImage(results, mappingOf(scene), threads, &times);
+    // Said even with --quiet: a flat image is an answer the user did not ask for.
+    const std::string flat = flatImageReason(results, rgb, scene.params.maxiter);
+    if (!flat.empty())
+        std::fprintf(stderr, "fhost: %s\n", flat.c_str());
+    if (!writePng(output, scene.view.width, scene.view.height, rgb, error, threads, &times))
         return runFailed(error);
     if (stats)
         std::printf("colour mapping %.3f s, PNG encoding %.3f s\n", times.colourSeconds, times.encodeSeconds);

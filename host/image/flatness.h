@@ -1,0 +1,22 @@
+// A flat image is never silent: why every pixel came out alike, and what to try instead.
+#ifndef HOST_IMAGE_FLATNESS_H
+#define HOST_IMAGE_FLATNESS_H
+
+#include "host/engine/orbit.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fhost {
+
+// The grey of rgb (rows of 8-bit RGB) varies by less than 2 % in standard deviation.
+bool isFlat(const std::vector<uint8_t> &rgb);
+
+// One line saying what the orbits did to give a flat image, with a suggestion; "" for an image
+// with structure. maxiter is the render's iteration limit.
+std::string flatImageReason(const std::vector<OrbitResult> &results, const std::vector<uint8_t> &rgb, int maxiter);
+
+}  // namespace fhost
+
+#endif
