@@ -5,8 +5,8 @@
 // Arguments: the plug-in files of the suite.
 #include "host/engine/kind.h"
 #include "host/engine/render.h"
+#include "host/engine/results_testing.h"
 
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,17 +19,6 @@ struct Plugin {
     int total;
 };
 std::vector<Plugin> formulas, colorings;
-
-bool sameResults(const std::vector<fhost::OrbitResult> &a, const std::vector<fhost::OrbitResult> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].iterations != b[i].iterations || a[i].escaped != b[i].escaped ||
-            std::memcmp(&a[i].colorMean, &b[i].colorMean, 4 * sizeof(double)) != 0)
-            return false;
-    return true;
-}
 
 fhost::RenderJob smallJob(const Plugin &f, int fe, const Plugin &c, int ce)
 {
@@ -85,7 +74,7 @@ TEST(Copies, OnePerLaneGivesTheImageOfOneThreadForEveryPair)
                     continue;
                 const Plugin &c = colorings[ci];
                 const fhost::RenderJob job = smallJob(f, fe, c, fe % c.total);
-                EXPECT_TRUE(sameResults(rendered(job, 1, 1, false), rendered(job, 2, 3, false)))
+                EXPECT_TRUE(fhost::sameResults(rendered(job, 1, 1, false), rendered(job, 2, 3, false)))
                     << f.path << ":" << fe << " with " << c.path << ":" << job.coloringEntry;
             }
 }
@@ -96,11 +85,11 @@ TEST(Copies, SharedCopiesAreForLibrariesWithoutPerOrbitModuleState)
     ASSERT_TRUE(newton && stalkset);
     for (int entry : {0, 1}) {
         const fhost::RenderJob job = smallJob(*newton, 0, *stalkset, entry);
-        EXPECT_TRUE(sameResults(rendered(job, 2, 3, false), rendered(job, 2, 3, true))) << "stalkset entry " << entry;
+        EXPECT_TRUE(fhost::sameResults(rendered(job, 2, 3, false), rendered(job, 2, 3, true))) << "stalkset entry " << entry;
     }
     // The dimension entry sums the orbit in module storage: interleaved orbits mix their sums.
     const fhost::RenderJob dimension = smallJob(*newton, 0, *stalkset, 9);
-    EXPECT_FALSE(sameResults(rendered(dimension, 2, 3, false), rendered(dimension, 2, 3, true)));
+    EXPECT_FALSE(fhost::sameResults(rendered(dimension, 2, 3, false), rendered(dimension, 2, 3, true)));
 }
 
 }  // namespace

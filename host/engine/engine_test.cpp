@@ -1,8 +1,8 @@
 // The engine: calling order, layouts, bit-identical renders for any threads and lanes.
 // Arguments: newtonforms, stalkset, the order-probe fixture and stalkdim.
 #include "host/engine/render.h"
+#include "host/engine/results_testing.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -72,18 +72,6 @@ TEST(OrbitDriver, TellsTheLayoutFromWhatSelectWrote)
     }
 }
 
-// Every result of every pixel, compared by bits.
-bool sameResults(const std::vector<fhost::OrbitResult> &a, const std::vector<fhost::OrbitResult> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].iterations != b[i].iterations || a[i].escaped != b[i].escaped ||
-            std::memcmp(&a[i].colorMean, &b[i].colorMean, 4 * sizeof(double)) != 0)
-            return false;
-    return true;
-}
-
 TEST(Render, IsBitIdenticalForAnyThreadsAndLanes)
 {
     // The dimension entry keeps its sums in module storage: a shared instance would mix pixels.
@@ -107,7 +95,7 @@ TEST(Render, IsBitIdenticalForAnyThreadsAndLanes)
                 job.threads = threads;
                 job.lanes = lanes;
                 ASSERT_TRUE(fhost::render(job, other, stats, error)) << error;
-                EXPECT_TRUE(sameResults(reference, other)) << "coloring " << coloring << ", " << threads << " threads, " << lanes << " lanes";
+                EXPECT_TRUE(fhost::sameResults(reference, other)) << "coloring " << coloring << ", " << threads << " threads, " << lanes << " lanes";
             }
     }
 }
