@@ -123,6 +123,10 @@ void printRatio(const char *label, const Run &kernel, const FhostRun &fhost, dou
     std::printf("  %-12s", label);
     printSeconds("inline kernel", kernel.seconds);
     printSeconds(", fhost render", fhost.best.seconds);
+    if (!std::isfinite(kernel.seconds) || !std::isfinite(fhost.best.seconds)) {
+        std::printf(": no figure   (goal >= %.2f)\n", goal);
+        return;
+    }
     const double ratio = kernel.seconds / fhost.best.seconds;
     std::printf(": speed ratio %.2f   (goal >= %.2f)\n", ratio, goal);
     if (ratio < goal && fhost.parts.known)
@@ -153,7 +157,10 @@ void wholeProcess(const Programs &p, int threads)
     std::printf("  fractalnow -j %d, brute force, PPM:", threads);
     printSeconds("", parallel[2].seconds);
     printSeconds(", fhost render", all.best.seconds);
-    std::printf(": fhost %.2fx faster   (goal >= 4x)\n", parallel[2].seconds / all.best.seconds);
+    if (std::isfinite(parallel[2].seconds) && std::isfinite(all.best.seconds))
+        std::printf(": fhost %.2fx faster   (goal >= 4x)\n", parallel[2].seconds / all.best.seconds);
+    else
+        std::printf(": no figure   (goal: fhost >= 4x faster)\n");
 }
 
 }  // namespace bench
