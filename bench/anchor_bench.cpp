@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -92,8 +93,8 @@ struct Best {
     std::string all;  // every lane count's figure
 };
 
-// Runs the inline loop and every coloring at every lane count side by side; prints each
-// coloring's lane figures and returns its best.
+// Runs the inline loop and every coloring at every lane count side by side; returns each
+// coloring's best with the figures of all its lane counts.
 std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
 {
     const std::vector<int> lanes = laneCounts();
