@@ -1,108 +1,64 @@
-// The anchor job: the quadratic Mandelbrot map, 1024x768, centre -0.5+0i, view width 3.0,
-// maxiter 1000, escape at |z|^2 > 4. An inline loop of the same arithmetic compiled here is
-// the yardstick; the plug-in renders are reported as ratios to it at equal threads.
+// The anchor job (bench/anchor_job.h) through fhost against the same arithmetic inline, at one
+// thread and at every thread this process may use: in-process (fhost::render against an inline
+// loop) and as whole processes (bench/whole_process.h). Figures are printed beside their goals.
 // Usage: anchor_bench PLUGIN_DIR
+#include "bench/anchor_job.h"
+#include "bench/measure.h"
+#include "bench/whole_process.h"
 #include "host/engine/loader.h"
 #include "host/engine/render.h"
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Run;
 
-fhost::View anchorView()
+Run inlineLoop(int threads)
 {
-    fhost::View v;
-    v.width = 1024;
-    v.height = 768;
-    v.centerX = -0.5;
-    v.centerY = 0.0;
-    v.viewWidth = 3.0;
-    return v;
-}
-
-// One pixel at a time, z in registers; the same escape test and count as the host.
-uint64_t inlineRows(const fhost::View &view, std::atomic<int> &nextRow)
-{
-    uint64_t total = 0;
-    for (int row; (row = nextRow.fetch_add(1)) < view.height;)
-        for (int column = 0; column < view.width; ++column) {
-            double cx, cy;
-            fhost::pixelPoint(view, column, row, cx, cy);
-            double x = 0.0, y = 0.0;
-            int n = 0;
-            while (n < 1000) {
-                const double xx = x * x - y * y + cx;
-                y = 2.0 * x * y + cy;
-                x = xx;
-                ++n;
-                if (x * x + y * y > 4.0)
-                    break;
-            }
-            total += uint64_t(n);
-        }
-    return total;
-}
-
-struct Measure {
-    uint64_t iterations;
-    double seconds;
-    double rate() const { return double(iterations) / seconds * 1e-9; }
-};
-
-// Each measurement is the best of a few runs: the machine's other work only ever slows one down.
-constexpr int repeats = 3;
-
-Measure best(const std::function<Measure()> &run)
-{
-    Measure m = run();
-    for (int i = 1; i < repeats; ++i) {
-        const Measure again = run();
-        if (again.seconds < m.seconds)
-            m = again;
-    }
-    return m;
-}
-
-Measure inlineOnce(int threads)
-{
-    const fhost::View view = anchorView();
     std::atomic<int> nextRow{0};
-    std::vector<uint64_t> counts(static_cast<size_t>(threads));
-    const auto t0 = Clock::now();
+    std::vector<uint64_t> totals(static_cast<size_t>(threads));
+    std::vector<uint16_t> counts(size_t(anchor::width) * anchor::height);
+    const auto t0 = bench::Clock::now();
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] { counts[size_t(t)] = inlineRows(view, nextRow); });
+        pool.emplace_back([&, t] {
+            for (int y; (y = nextRow.fetch_add(1)) < anchor::height;)
+                totals[size_t(t)] += anchor::row(y, counts.data() + size_t(y) * anchor::width);
+        });
     for (auto &t : pool)
         t.join();
-    Measure m{0, std::chrono::duration<double>(Clock::now() - t0).count()};
-    for (uint64_t c : counts)
-        m.iterations += c;
-    return m;
+    Run run{bench::since(t0), 0};
+    for (uint64_t n : totals)
+        run.iterations += n;
+    return run;
 }
 
-Measure inlineLoop(int threads)
-{
-    return best([&] { return inlineOnce(threads); });
-}
-
-Measure pluginOnce(const std::string &dir, int coloringEntry, int threads, int lanes)
+// The orbits alone, as fhost::render times them.
+Run pluginRender(const std::string &dir, int coloringEntry, int threads, int lanes)
 {
     fhost::RenderJob job;
     job.formulaPath = fhost::resolveLibrary("newtonforms", dir);
     job.formulaEntry = 0;
     job.coloringPath = fhost::resolveLibrary("stalkset", dir);
     job.coloringEntry = coloringEntry;
-    job.params.maxiter = 1000;
-    job.params.bailout = 4.0;
-    job.view = anchorView();
+    job.params.maxiter = anchor::maxiter;
+    job.params.bailout = anchor::bailout;
+    job.view.width = anchor::width;
+    job.view.height = anchor::height;
+    job.view.centerX = anchor::centerX;
+    job.view.centerY = anchor::centerY;
+    job.view.viewWidth = anchor::viewWidth;
     job.threads = threads;
     job.lanes = lanes;
     std::vector<fhost::OrbitResult> results;
@@ -112,12 +68,108 @@ Measure pluginOnce(const std::string &dir, int coloringEntry, int threads, int l
         std::fprintf(stderr, "anchor_bench: %s\n", error.c_str());
         std::exit(1);
     }
-    return {stats.iterations, stats.seconds};
+    return {stats.seconds, stats.iterations};
 }
 
-Measure pluginRender(const std::string &dir, int coloringEntry, int threads, int lanes)
+std::vector<int> laneCounts()
 {
-    return best([&] { return pluginOnce(dir, coloringEntry, threads, lanes); });
+    std::vector<int> lanes;
+    for (int k = 1; k <= fhost::maxLanes; k *= 2)
+        lanes.push_back(k);
+    return lanes;
+}
+
+struct Coloring {
+    int entry;
+    const char *label;
+    double goalOne, goalAll;
+};
+constexpr Coloring colorings[] = {{0, "\"none \"", 1.0, 0.9}, {1, "stalks", 0.75, 0.75}};
+
+// fhost's best lane count, for one coloring at one thread count.
+struct Best {
+    Run run;
+    int lanes = 0;
+    std::string all;  // every lane count's figure
+};
+
+// Runs the inline loop and every coloring at every lane count side by side; returns each
+// coloring's best with the figures of all its lane counts.
+std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
+{
+    const std::vector<int> lanes = laneCounts();
+    std::vector<std::function<Run()>> contestants = {[threads] { return inlineLoop(threads); }};
+    for (const Coloring &c : colorings)
+        for (int k : lanes)
+            contestants.push_back([&dir, &c, threads, k] { return pluginRender(dir, c.entry, threads, k); });
+    const std::vector<Run> runs = bench::sideBySide(contestants);
+    inlineRun = runs[0];
+    std::vector<Best> best;
+    size_t i = 1;
+    for (size_t c = 0; c < std::size(colorings); ++c) {
+        Best b;
+        for (int k : lanes) {
+            const Run &r = runs[i++];
+            if (!b.lanes || r.rate() > b.run.rate())
+                b.run = r, b.lanes = k;
+            char figure[32];
+            std::snprintf(figure, sizeof figure, " %d:%.3f", k, r.rate());
+            b.all += figure;
+        }
+        best.push_back(b);
+    }
+    return best;
+}
+
+// One figure beside its goal; where it falls short, what the bench can tell of why: the cost per
+// iteration on one thread, how each scales on many.
+void printRatio(const Coloring &c, int threads, const Best &best, const Run &base, const Best &bestOne, const Run &baseOne)
+{
+    const double ratio = best.run.rate() / base.rate();
+    const double goal = threads == 1 ? c.goalOne : c.goalAll;
+    std::printf("  %-8s %2d thread%s: fhost %.3f G it/s at %d lanes, ratio %.2f   (goal >= %.2f)   [lanes%s]\n", c.label,
+                threads, threads > 1 ? "s" : " ", best.run.rate(), best.lanes, ratio, goal, best.all.c_str());
+    if (ratio >= goal)
+        return;
+    if (threads == 1)
+        std::printf("      per iteration fhost %.2f ns, inline %.2f ns: fhost's calls and loop cost %.2f ns more\n",
+                    1.0 / best.run.rate(), 1.0 / base.rate(), 1.0 / best.run.rate() - 1.0 / base.rate());
+    else
+        std::printf("      speed-up over 1 thread: fhost %.1f, inline %.1f\n", best.run.rate() / bestOne.run.rate(),
+                    base.rate() / baseOne.rate());
+}
+
+int usableThreads()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::string cpuModel()
+{
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("model name", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown CPU";
+}
+
+std::string inPath(const std::string &program)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
 }
 
 }  // namespace
@@ -125,22 +177,30 @@ Measure pluginRender(const std::string &dir, int coloringEntry, int threads, int
 int main(int argc, char **argv)
 {
     const std::string dir = argc > 1 ? argv[1] : fhost::defaultPluginDir();
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::printf("anchor job: 1024x768, maxiter 1000, |z|^2 > 4; ratios are plug-in render / inline loop\n");
-    for (int threads : {1, cores}) {
-        const Measure base = inlineLoop(threads);
-        std::printf("\n%d thread%s: inline loop %.3f G it/s (%llu iterations, %.3f s)\n", threads, threads > 1 ? "s" : "",
-                    base.rate(), static_cast<unsigned long long>(base.iterations), base.seconds);
-        for (int coloring : {0, 1})
-            for (int lanes : {1, 2, 4, 8}) {
-                const Measure m = pluginRender(dir, coloring, threads, lanes);
-                std::printf("  %-28s lanes %d: %.3f G it/s  ratio %.2f\n", coloring ? "z^2+c + \"stalks counting \"" : "z^2+c + \"none \"", lanes,
-                            m.rate(), m.rate() / base.rate());
-            }
+    const int threads = usableThreads();
+    std::printf("anchor job: newtonforms 0 with stalkset, 1024x768, centre -0.5+0i, width 3, maxiter 1000, bailout 4\n");
+    std::printf("machine: %d threads, %s; each figure the best of %d runs, measured side by side\n", threads,
+                cpuModel().c_str(), bench::rounds);
+
+    std::printf("\nin-process: fhost::render (orbits alone) against the inline scalar loop\n");
+    Run inlineOne, inlineAll;
+    const std::vector<Best> one = inProcess(dir, 1, inlineOne);
+    const std::vector<Best> all = inProcess(dir, threads, inlineAll);
+    std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d\n", inlineOne.rate(), inlineAll.rate(), threads);
+    for (size_t c = 0; c < std::size(colorings); ++c) {
+        printRatio(colorings[c], 1, one[c], inlineOne, one[c], inlineOne);
+        printRatio(colorings[c], threads, all[c], inlineAll, one[c], inlineOne);
     }
-    const Measure one = inlineLoop(1), all = inlineLoop(cores);
-    const Measure p1 = pluginRender(dir, 0, 1, fhost::defaultLanes), pn = pluginRender(dir, 0, cores, fhost::defaultLanes);
-    std::printf("\nspeed-up on %d threads: inline loop %.1f, plug-in render (default lanes) %.1f\n", cores, all.rate() / one.rate(),
-                pn.rate() / p1.rate());
+
+    const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const char *tmp = std::getenv("TMPDIR");
+    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/anchor_bench.XXXXXX";
+    if (!mkdtemp(scratch.data())) {
+        std::perror("anchor_bench: scratch folder");
+        return 1;
+    }
+    bench::wholeProcess({(bin / "fhost").string(), dir, (bin / "anchor_inline").string(), inPath("fractalnow"), scratch},
+                        threads);
+    std::filesystem::remove_all(scratch);
     return 0;
 }
