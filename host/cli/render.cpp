@@ -178,7 +178,7 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
              [&](const std::string &v) { scene.density = parseReal("--density", v); });
     addValue(c, "--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); });
     addThreads(c, o.run.threads);
-    addValue(c, "--lanes", "K", "orbits each thread advances in turn (1)", [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
+    addValue(c, "--lanes", "K", "orbits each thread advances in turn (2)", [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
     addValue(c, "--copies", "lane|thread",
              "loaded copies of the libraries: one per lane, or one per thread shared by its lanes, faster but only for "
              "libraries that keep no per-orbit values in module storage (lane)",

@@ -52,7 +52,7 @@ struct RenderStats {
     int threads = 0, lanes = 0;
 };
 
-constexpr int defaultLanes = 1;
+constexpr int defaultLanes = 2;  // measured best on the anchor job, 1 and 15 threads
 constexpr int maxLanes = 8;
 
 // Called about ten times a second from the calling thread with the share of pixels done.
