@@ -61,10 +61,10 @@ check_split() {
     fail "$what: the one-process render failed"
     return
   fi
-  eval "set -- $runner --fhost \"\$run\" \"\$n\" \"\$work/split.png\" -- $opts"
-  TMPDIR="$work/tmp" "$here/$@" --plugins "$plugins" --threads 2 >"$work/out" 2>"$work/err"
+  eval "set -- \"\$here\"/$runner --fhost \"\$run\" \"\$n\" \"\$work/split.png\" -- $opts"
+  TMPDIR="$work/tmp" "$@" --plugins "$plugins" --threads 2 >"$work/out" 2>"$work/err"
   got=$?
-  left=$(ls -A "$work/tmp" "$work/shared" | grep -v -e '^$' -e ':$')
+  left="$(ls -A "$work/tmp") $(ls -A "$work/shared")"
   if [ "$got" -ne "$status" ]; then
     fail "$what: exit status $got, expected $status:"
     cat "$work/err"
@@ -75,7 +75,7 @@ check_split() {
   elif [ "$status" -ne 0 ] && ! grep -qF -- "$message" "$work/err"; then
     fail "$what: no '$message' in its errors:"
     cat "$work/err"
-  elif [ -n "$left" ]; then
+  elif [ "$left" != " " ]; then
     fail "$what: left $left"
   else
     passed=$((passed + 1))
