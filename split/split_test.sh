@@ -1,8 +1,8 @@
 #!/bin/sh
 # split_test.sh FHOST PLUGINS: a render cut into strips, run through GNU parallel and through a
 # single-node Slurm cluster started here, assembles into the one-process image bit for bit, and
-# what cannot make that image is refused in one line. Exit 77 (skipped) where the cluster
-# cannot start, once every other case has passed.
+# what cannot make that image is refused in one line. Exit 77 (skipped) where GNU parallel is
+# missing or the cluster cannot start, once every other case has passed.
 fhost=$1 plugins=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -64,7 +64,9 @@ check_split() {
   eval "set -- \"\$here\"/$runner --fhost \"\$run\" \"\$n\" \"\$work/split.png\" -- $opts"
   TMPDIR="$work/tmp" "$@" --plugins "$plugins" --threads 2 >"$work/out" 2>"$work/err"
   got=$?
-  left="$(ls -A "$work/tmp") $(ls -A "$work/shared")"
+  left=$(for f in "$work"/tmp/* "$work"/tmp/.[!.]* "$work"/shared/* "$work"/shared/.[!.]* "$work"/.fhost-strips.*; do
+    [ -e "$f" ] && printf '%s ' "${f#"$work"/}"
+  done)
   if [ "$got" -ne "$status" ]; then
     fail "$what: exit status $got, expected $status:"
     cat "$work/err"
@@ -75,14 +77,15 @@ check_split() {
   elif [ "$status" -ne 0 ] && ! grep -qF -- "$message" "$work/err"; then
     fail "$what: no '$message' in its errors:"
     cat "$work/err"
-  elif [ "$left" != " " ]; then
+  elif [ -n "$left" ]; then
     fail "$what: left $left"
   else
     passed=$((passed + 1))
   fi
 }
 
-# Each line: RUNNER|N|SCENE|FHOST|STATUS|MESSAGE, as check_split takes them.
+# Each line: RUNNER|N|SCENE|FHOST|STATUS|MESSAGE, as check_split takes them (RUNNER in shell
+# words, expanded there).
 run_table() {
   while IFS='|' read -r runner n number run status message; do
     check_split "$runner" "$n" "$number" "$run" "$status" "$message"
@@ -91,7 +94,11 @@ run_table() {
 
 # Strips through GNU parallel on this machine: uneven strips, one per row, a single one, a
 # dialog setting with a blank in it, a palette with a fixed density; then what must fail.
-run_table <<'CASES'
+skipped=""
+if ! command -v parallel >/dev/null; then
+  skipped="no GNU parallel (package parallel): its cases skipped"
+else
+  run_table <<'CASES'
 render-parallel.sh -j 3|7|1|fhost|0|
 render-parallel.sh -j 8|45|1|fhost|0|
 render-parallel.sh|1|2|fhost|0|
@@ -101,6 +108,7 @@ render-parallel.sh -j 4|46|1|fhost|2|strips are more than the image's 45 rows
 render-parallel.sh -j 4|5|1|flaky|1|flaky: strip 2 refused
 render-parallel.sh|0|1|fhost|2|N must be a whole number above 0
 CASES
+fi
 
 # assemble and --tile refuse in one line what cannot make the image: STATUS|MESSAGE|ARGUMENTS.
 eval "set -- $(scene 1)"
@@ -179,15 +187,14 @@ CONF
   done
 }
 
-reason=""
 if start_cluster >"$work/why"; then
   daemons=$(cat "$cluster"/*.pid)
   # Strips as an array job, assembled by a second job: a dialog setting with a blank, uneven
-  # strips, then a failing task and N above the height.
+  # strips, then a failing task and N above the height; strip folders beside the image or in --dir.
   run_table <<'CASES'
 render-slurm.sh|5|2|fhost|0|
-render-slurm.sh|4|1|fhost|0|
-render-slurm.sh|3|1|flaky|1|flaky: strip 2 refused
+render-slurm.sh --dir "$work/shared"|4|1|fhost|0|
+render-slurm.sh --dir "$work/shared"|3|1|flaky|1|flaky: strip 2 refused
 render-slurm.sh|46|1|fhost|2|strips are more than the image's 45 rows
 CASES
   stop_cluster
@@ -195,9 +202,9 @@ CASES
     case $(ps -o stat= -p "$pid") in '' | Z*) ;; *) fail "Slurm or munge daemon $pid still runs after the stop" ;; esac
   done
 else
-  reason=$(cat "$work/why")
+  skipped="${skipped:+$skipped; }Slurm cluster not started ($(cat "$work/why")): its cases skipped"
 fi
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ] || exit 1
-[ -z "$reason" ] || { echo "Slurm cluster not started ($reason): its cases skipped"; exit 77; }
+[ -z "$skipped" ] || { echo "$skipped"; exit 77; }
