@@ -1,6 +1,7 @@
-// preset_search PLUGINS LIB OUT.json [PRESETS_DIR]: a starting scene for every entry of a library,
-// found by rendering candidate views and modes small and scoring what they show. A coloring
-// library's entries are tried with the formula presets already in PRESETS_DIR as partners.
+// preset_search PLUGINS LIB OUT.json [PRESETS_DIR] [FIRST LAST]: a starting scene for every entry of
+// a library (or entries FIRST to LAST), found by rendering candidate views and modes small and
+// scoring what they show. A coloring library's entries are tried with the formula presets
+// already in PRESETS_DIR as partners. Runs for parts of a library can go on side by side.
 #include "host/dialog/terminal.h"
 #include "host/engine/kind.h"
 #include "host/engine/render.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -357,7 +359,7 @@ std::string arrayOf(const std::vector<Scene> &scenes)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: preset_search PLUGINS LIB OUT.json [PRESETS_DIR]\n");
+        std::fprintf(stderr, "usage: preset_search PLUGINS LIB OUT.json [PRESETS_DIR] [FIRST LAST]\n");
         return 2;
     }
     pluginDir = argv[1];
@@ -387,8 +389,10 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    const int first = argc >= 7 ? std::atoi(argv[5]) : 0;
+    const int last = argc >= 7 ? std::min(std::atoi(argv[6]), library.total() - 1) : library.total() - 1;
     std::vector<Scene> presets;
-    for (int i = 0; i < library.total(); ++i) {
+    for (int i = first; i <= last; ++i) {
         const std::string entry = lib + ":" + std::to_string(i);
         Scene scene = formula ? searchFormula(entry, fourComponents) : searchColoring(entry, partners);
         scene.view.width = 640;
