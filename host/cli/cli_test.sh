@@ -44,7 +44,7 @@ expect 2 "--center: '1' should be two values" $render --center 1 -o "$work/a.png
 expect 2 "--bailout: 'nan' is not a finite number" $render --bailout nan -o "$work/a.png"
 expect 2 "--size: 0 is outside" $render --size 0x5 -o "$work/a.png"
 expect 2 "needs a value" $render -o
-expect 2 "render needs --formula, --coloring and -o" render --formula newtonforms:0
+expect 2 "render needs -o FILE and --formula or --coloring" render --formula newtonforms:0
 [ -e "$work/a.png" ] && { echo "FAIL: a refused render left $work/a.png"; failures=$((failures + 1)); }
 
 # An output that is not a regular file is refused before any work.
@@ -67,6 +67,16 @@ printf 'Magnify=3\nok\n' >"$work/keys"
 $emu "$fhost" dialog reliefcolor:1 --plugins "$plugins" <"$work/keys" | tr -d '\r' >"$work/dialog.txt"
 grep -qF "accepted: mode code 0, width 0.050000000000000003, param2 0, param3 0, magnify 3, integer 0" "$work/dialog.txt" ||
   { echo "FAIL: fhost dialog:"; cat "$work/dialog.txt"; failures=$((failures + 1)); }
+
+# Without --scene a render starts from its entries' presets; --no-preset from the bare defaults.
+expect 0 "" render --coloring shapetraps:0 --size 8x6 --plugins "$plugins" -o "$work/p.png" --save-scene "$work/p.json"
+grep -q '"formula": "[a-z]*:[0-9]*"' "$work/p.json" || { echo "FAIL: --coloring alone brought no partner formula"; failures=$((failures + 1)); }
+expect 0 "" render --scene "$work/p.json" --plugins "$plugins" -o "$work/p2.png"
+cmp -s "$work/p.png" "$work/p2.png" || { echo "FAIL: a preset render's scene does not render the same image"; failures=$((failures + 1)); }
+expect 0 "" $render --no-preset -o "$work/bare.png" --save-scene "$work/bare.json"
+grep -q '"center": \[-0.5,0\],' "$work/bare.json" && grep -q '"maxiter": 200,' "$work/bare.json" ||
+  { echo "FAIL: --no-preset did not start from the defaults"; failures=$((failures + 1)); }
+expect 2 "render needs --coloring with --no-preset" render --formula newtonforms:0 --no-preset --plugins "$plugins" -o "$work/a.png"
 
 # A render split into strips and joined again is the one-process image, bit for bit.
 traps="render --formula newtonforms:0 --coloring orbittraps:2 --size 40x30 --plugins $plugins"

@@ -22,8 +22,32 @@ struct RenderOptions {
     std::vector<std::string> newSettings;  // --set on this command line
     std::vector<std::function<void()>> explicitFields;  // dialog fields given as options
     int tileIndex = 0, tileCount = 0;     // --tile I/N; 0 strips: the whole image
+    bool noPreset = false;
+    CLI::App *app = nullptr;
     RunOptions run;
 };
+
+// The options that are not part of the scene, left out when the scene options are applied again
+// over a preset.
+bool changesScene(const CLI::Option &option)
+{
+    for (const char *name : {"--scene", "-o", "--save-scene", "--set", "--tile", "--threads", "--lanes", "--copies", "--timeout",
+                             "--stats", "--quiet", "--no-preset", "--help"})
+        if (option.check_name(name))
+            return false;
+    return true;
+}
+
+// Without --scene a render starts from the presets of its entries: the scene options given
+// are then applied again over the preset, in the order they were defined.
+void startFromPresets(RenderOptions &o, const Globals &globals)
+{
+    o.scene = presetStart(o.scene.formula, o.scene.coloring, globals.pluginDir);
+    o.explicitFields.clear();
+    for (CLI::Option *option : o.app->get_options())
+        if (option->count() > 0 && changesScene(*option))
+            option->run_callback();
+}
 
 // --tile I/N: strip I of N, rendered alone and written with its scene for fhost assemble.
 int renderStrip(const RenderOptions &o, const Scene &saved, const Globals &globals)
@@ -74,8 +98,13 @@ std::string plainEntry(const std::string &option, const std::string &text, const
 int renderCommand(RenderOptions &o, const Globals &globals)
 {
     Scene &scene = o.scene;
-    if (scene.formula.empty() || scene.coloring.empty() || o.output.empty())
-        fail("render needs --formula, --coloring and -o (see fhost render --help)");
+    if (o.output.empty() || (scene.formula.empty() && scene.coloring.empty()))
+        fail("render needs -o FILE and --formula or --coloring, or --scene (see fhost render --help)");
+    if (o.sceneIn.empty() && !o.noPreset)
+        startFromPresets(o, globals);
+    if (scene.formula.empty() || scene.coloring.empty())
+        fail(std::string("render needs ") + (scene.formula.empty() ? "--formula" : "--coloring") +
+             (o.noPreset ? " with --no-preset" : ": the entry given has no preset partner"));
     checkFiles(o);
     if (scene.view.julia && (scene.view.z0x != 0 || scene.view.z0y != 0))
         fail("--z0: in Julia mode the pixel is the starting z");
@@ -118,8 +147,10 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
         o.sceneColoring = scene.coloring;
         o.sceneSettings = scene.settings.size();
     });
-    addValue(c, "--formula", "LIB:ENTRY", "formula entry (required)", [&](const std::string &v) { scene.formula = v; });
-    addValue(c, "--coloring", "LIB:ENTRY", "coloring entry (required)", [&](const std::string &v) { scene.coloring = v; });
+    addValue(c, "--formula", "LIB:ENTRY", "formula entry (its preset's partner coloring when --coloring is not given)",
+             [&](const std::string &v) { scene.formula = v; });
+    addValue(c, "--coloring", "LIB:ENTRY", "coloring entry (its preset's partner formula when --formula is not given)",
+             [&](const std::string &v) { scene.coloring = v; });
     addValue(c, "-o", "FILE.png", "output image (required)", [&](const std::string &v) { o.output = v; });
     addValue(c, "--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { o.sceneOut = v; });
     c.add_option_function<std::vector<std::string>>(
@@ -189,6 +220,7 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
              });
     c.add_flag("--stats", o.run.stats, "print pixels, iterations, time and speed");
     c.add_flag("--quiet", o.run.quiet, "no progress bar");
+    c.add_flag("--no-preset", o.noPreset, "start from the bare defaults listed here rather than the entries' presets");
     addValue(c, "--tile", "I/N", "render strip I (from 0) of N horizontal strips into -o FILE, for fhost assemble", [&](const std::string &v) {
         const size_t slash = v.find('/');
         if (slash == std::string::npos)
@@ -206,10 +238,12 @@ Command addRenderCommand(CLI::App &app, const Globals &globals)
 {
     CLI::App *command = addCommand(app, "render",
                                    "render an image: fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png\n"
-                                   "Values are taken in this order, the later winning: the scene of --scene (or the defaults), the "
-                                   "dialog settings of --set typed in, then the other options. -o - writes the PNG to standard "
-                                   "output; an existing output must be a regular file (a symbolic link is written through).");
+                                   "Values are taken in this order, the later winning: the scene of --scene, or else the presets of "
+                                   "the formula and the coloring (--no-preset: the defaults listed here), then the dialog settings of "
+                                   "--set typed in, then the other options. -o - writes the PNG to standard output; an existing "
+                                   "output must be a regular file (a symbolic link is written through).");
     auto o = std::make_shared<RenderOptions>();
+    o->app = command;
     addRenderOptions(*command, *o);
     return {command, [o, &globals] { return renderCommand(*o, globals); }};
 }

@@ -7,15 +7,70 @@
 #include "host/util/progress.h"
 
 #include "host/engine/kind.h"
+#include "host/scene/presets.h"
 #include "host/util/files.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 namespace fhost {
+
+namespace {
+
+// Entry text's preset, if its library has one.
+bool presetOf(const char *option, const std::string &text, const std::string &pluginDir, Scene &preset)
+{
+    if (text.empty())
+        return false;
+    EntryChoice choice;
+    loadEntry(option, text, pluginDir, choice);
+    // Beside the library, else (a renamed or moved copy of a suite library) in the plugins folder.
+    const std::string name = suiteName(choice.library);
+    const std::string beside = std::filesystem::path(choice.library.path()).parent_path().string();
+    std::string error;
+    if (findPreset(beside, name, choice.entry, preset, error) || (error.empty() && findPreset(pluginDir, name, choice.entry, preset, error)))
+        return true;
+    if (!error.empty())
+        fail(error);
+    return false;
+}
+
+}  // namespace
+
+Scene presetStart(const std::string &formula, const std::string &coloring, const std::string &pluginDir)
+{
+    Scene f, c;
+    const bool hasF = presetOf("--formula", formula, pluginDir, f), hasC = presetOf("--coloring", coloring, pluginDir, c);
+    Scene start = hasF ? f : hasC ? c : Scene{};
+    if (hasF && hasC) {
+        start.coloring = c.coloring;
+        start.params.width = c.params.width;
+        start.params.magnify = c.params.magnify;
+        start.params.param2 = c.params.param2;
+        start.params.param3 = c.params.param3;
+        start.params.modeCode = c.params.modeCode;
+        start.params.intParam = c.params.intParam;
+        start.settings = c.settings;
+        start.source = c.source;
+        start.palette = c.palette;
+        start.density = c.density;
+        start.offset = c.offset;
+    }
+    // The entries as given (a path stays a path); the partner as its preset names it.
+    if (!formula.empty())
+        start.formula = formula;
+    else if (!hasC)
+        start.formula.clear();
+    if (!coloring.empty())
+        start.coloring = coloring;
+    else if (!hasF)
+        start.coloring.clear();
+    return start;
+}
 
 PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &params, Record &record)
 {

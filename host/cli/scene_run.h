@@ -19,6 +19,11 @@ struct RunOptions {
     bool sharedCopies = false;
 };
 
+// The scene a render of these entries starts from: the formula's preset with the coloring's
+// preset over its coloring side; either alone brings its preset's partner. An entry without a
+// preset adds only its name; the other side is then empty unless given.
+Scene presetStart(const std::string &formula, const std::string &coloring, const std::string &pluginDir);
+
 // The dialog callback a coloring entry's select registers, on a record that holds params; null
 // for an entry without a dialog.
 PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &params, Record &record);

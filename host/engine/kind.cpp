@@ -17,21 +17,30 @@ struct KnownTable {
     int total;
     const char *firstName;
     LibraryKind kind;
+    const char *library;
 };
 
 const KnownTable knownTables[] = {
-    {21, "z^2+c ", LibraryKind::formula},        // newtonforms
-    {33, "z*z+c", LibraryKind::formula},         // fractal
-    {33, "z*zn+c", LibraryKind::formula},        // loxodrome
-    {11, "init z2=z: z1=z, z=z*z*z*z+5*z2*c, z2=z1", LibraryKind::formula},  // catalogforms
-    {14, "none ", LibraryKind::coloring},        // stalkset
-    {15, "none ", LibraryKind::coloring},        // stalkdim
-    {17, "none ", LibraryKind::coloring},        // stalkbubbles
-    {9, "none ", LibraryKind::coloring},         // epsilontraps
-    {10, "qx-martin-coloring", LibraryKind::coloring},  // orbittraps
-    {10, "astroid", LibraryKind::coloring},      // shapetraps
-    {8, "3D_Stalks", LibraryKind::coloring},     // reliefcolor
+    {21, "z^2+c ", LibraryKind::formula, "newtonforms"},
+    {33, "z*z+c", LibraryKind::formula, "fractal"},
+    {33, "z*zn+c", LibraryKind::formula, "loxodrome"},
+    {11, "init z2=z: z1=z, z=z*z*z*z+5*z2*c, z2=z1", LibraryKind::formula, "catalogforms"},
+    {14, "none ", LibraryKind::coloring, "stalkset"},
+    {15, "none ", LibraryKind::coloring, "stalkdim"},
+    {17, "none ", LibraryKind::coloring, "stalkbubbles"},
+    {9, "none ", LibraryKind::coloring, "epsilontraps"},
+    {10, "qx-martin-coloring", LibraryKind::coloring, "orbittraps"},
+    {10, "astroid", LibraryKind::coloring, "shapetraps"},
+    {8, "3D_Stalks", LibraryKind::coloring, "reliefcolor"},
 };
+
+const KnownTable *knownTable(const Library &library)
+{
+    for (const KnownTable &k : knownTables)
+        if (library.total() == k.total && library.entry(0).name && std::strcmp(library.entry(0).name, k.firstName) == 0)
+            return &k;
+    return nullptr;
+}
 
 bool filled(const Record &r, int offset) { return r.get<PluginWord>(offset) != 0; }
 
@@ -65,10 +74,15 @@ LibraryKind libraryKind(const Library &library)
         return LibraryKind::formula;
     if (ext == ".rll")
         return LibraryKind::coloring;
-    for (const KnownTable &k : knownTables)
-        if (library.total() == k.total && library.entry(0).name && std::strcmp(library.entry(0).name, k.firstName) == 0)
-            return k.kind;
+    if (const KnownTable *k = knownTable(library))
+        return k->kind;
     return kindFromBehaviour(library);
+}
+
+std::string suiteName(const Library &library)
+{
+    const KnownTable *k = knownTable(library);
+    return k ? k->library : library.name();
 }
 
 const char *kindName(LibraryKind kind) { return kind == LibraryKind::formula ? "formula" : "coloring"; }

@@ -5,6 +5,8 @@
 
 #include "host/engine/loader.h"
 
+#include <string>
+
 namespace fhost {
 
 enum class LibraryKind { formula, coloring };
@@ -15,6 +17,10 @@ enum class LibraryKind { formula, coloring };
 LibraryKind libraryKind(const Library &library);
 
 const char *kindName(LibraryKind kind);
+
+// The name of the suite's library this is, known by its entry table, so that a renamed copy
+// finds the presets of its original; any other library's own name.
+std::string suiteName(const Library &library);
 
 }  // namespace fhost
 
