@@ -10,7 +10,12 @@ work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 failures=0; passed=0
 for lib in "$@"; do
   name=$(basename "$lib" | sed 's/\.[^.]*$//')
-  "$fhost" gallery "$lib" -o "$work/$name" --size 40x30 --maxiter 20 --threads 2 >/dev/null || { echo "FAIL: gallery $name"; failures=$((failures + 1)); continue; }
+  "$fhost" gallery "$lib" -o "$work/$name" --size 40x30 --maxiter 20 --threads 2 --no-large >/dev/null || { echo "FAIL: gallery $name"; failures=$((failures + 1)); continue; }
+  # A thumbnail is the render of its entry at that size, pixel for pixel.
+  kind=$("$fhost" list "$lib" --plugins "$(dirname "$lib")" >/dev/null && "$fhost" list --plugins "$(dirname "$lib")" | awk -v n="$name" '$1 == n {print $2}')
+  role=--coloring; [ "$kind" = formula ] && role=--formula
+  "$fhost" render $role "$lib:1" --size 40x30 --maxiter 20 --quiet -o "$work/$name.render.png" --plugins "$(dirname "$lib")" 2>/dev/null
+  cmp -s "$work/$name.render.png" "$work/$name/$name-1.png" || { echo "FAIL: $name: thumbnail 1 differs from fhost render $role $name:1"; failures=$((failures + 1)); }
   "$browser" --headless $sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --user-data-dir="$work/profile" --virtual-time-budget=10000 \
     --dump-dom "file://$work/$name/index.html" 2>/dev/null >"$work/$name.dom"

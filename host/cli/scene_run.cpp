@@ -60,15 +60,10 @@ Scene presetStart(const std::string &formula, const std::string &coloring, const
         start.density = c.density;
         start.offset = c.offset;
     }
-    // The entries as given (a path stays a path); the partner as its preset names it.
-    if (!formula.empty())
-        start.formula = formula;
-    else if (!hasC)
-        start.formula.clear();
-    if (!coloring.empty())
-        start.coloring = coloring;
-    else if (!hasF)
-        start.coloring.clear();
+    // The entries as given (a path stays a path); the partner as its preset names it, or for an
+    // entry without a preset the suite's plainest partner.
+    start.formula = !formula.empty() ? formula : hasC ? c.formula : formula.empty() && !coloring.empty() ? "newtonforms:0" : "";
+    start.coloring = !coloring.empty() ? coloring : hasF ? f.coloring : !formula.empty() ? "stalkset:1" : "";
     return start;
 }
 
@@ -79,19 +74,16 @@ PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &p
     return coloring.library.slotDialog(record.get<PluginWord>(fullLayout.dialogSlot));
 }
 
-void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults)
+void applySettings(Scene &scene, const std::string &pluginDir)
 {
-    if (scene.settings.empty() && !withDefaults)
+    if (scene.settings.empty())
         return;
     EntryChoice coloring;
     loadEntry("--coloring", scene.coloring, pluginDir, coloring);
     Record record;
     const PluginDialogFn dialog = selectForDialog(coloring, scene.params, record);
-    if (!dialog) {
-        if (scene.settings.empty())
-            return;
+    if (!dialog)
         fail("--set: " + shown(scene.coloring) + " has no parameter dialog");
-    }
     std::string error;
     if (!applyDialogSettings(dialog, record.data(), scene.settings, error, true))
         fail("--set: " + error);

@@ -20,8 +20,8 @@ struct RunOptions {
 };
 
 // The scene a render of these entries starts from: the formula's preset with the coloring's
-// preset over its coloring side; either alone brings its preset's partner. An entry without a
-// preset adds only its name; the other side is then empty unless given.
+// preset over its coloring side; either alone brings its preset's partner (for an entry without
+// a preset, stalkset:1 or newtonforms:0 and the bare defaults).
 Scene presetStart(const std::string &formula, const std::string &coloring, const std::string &pluginDir);
 
 // The dialog callback a coloring entry's select registers, on a record that holds params; null
@@ -30,9 +30,8 @@ PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &p
 
 // --set LABEL=TEXT: the coloring's own dialog with its defaults, the settings typed in and OK
 // pressed, so a value is judged exactly as the dialog judges it; the accepted fields become the
-// scene's parameters. With no settings and withDefaults, an entry that has a dialog gets its
-// defaults (the gallery); one without keeps the scene's parameters.
-void applySettings(Scene &scene, const std::string &pluginDir, bool withDefaults = false);
+// scene's parameters. Without settings the scene stays as it is.
+void applySettings(Scene &scene, const std::string &pluginDir);
 
 // Loads the scene's libraries and renders rows firstRow..firstRow+rowCount-1 of its view into
 // results. Returns the exit status.

@@ -105,7 +105,7 @@ bool writeChunk(std::FILE *f, const char *type, const std::vector<uint8_t> &data
         crc = crc32(crc, data.data(), uInt(data.size()));
     putBigEndian(tail, uint32_t(crc));
     return std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-           std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fwrite(tail.data(), 1, 4, f) == 4;
+           (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size()) && std::fwrite(tail.data(), 1, 4, f) == 4;
 }
 
 bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int threads)
