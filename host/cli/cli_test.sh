@@ -65,8 +65,18 @@ sed 's/"maxiter"/"maxiterations"/' "$work/set.json" >"$work/bad.json"
 expect 2 'missing key "maxiter"' render --scene "$work/bad.json" -o "$work/a.png"
 printf 'Magnify=3\nok\n' >"$work/keys"
 $emu "$fhost" dialog reliefcolor:1 --plugins "$plugins" <"$work/keys" | tr -d '\r' >"$work/dialog.txt"
-grep -qF "accepted: mode code 0, width 0.050000000000000003, param2 0, param3 0, magnify 3, integer 0" "$work/dialog.txt" ||
+grep -qF "accepted: mode code 0, width 0.01, param2 0, param3 0, magnify 3, integer 0" "$work/dialog.txt" ||
   { echo "FAIL: fhost dialog:"; cat "$work/dialog.txt"; failures=$((failures + 1)); }
+# The --set line the dialog prints after OK gives render the same parameters as the dialog saved.
+printf 'Color Mode=5\nMagnify=2.5\nok\n' >"$work/keys"
+$emu "$fhost" dialog orbittraps:2 --plugins "$plugins" --save-scene "$work/d.json" <"$work/keys" | tr -d '\r' >"$work/dialog.txt"
+line=$(grep '^--set ' "$work/dialog.txt")
+eval "$emu \"\$fhost\" render --coloring orbittraps:2 --size 8x6 --plugins \"\$plugins\" -o \"\$work/d.png\" --save-scene \"\$work/r.json\" $line"
+for key in width magnify param2 param3 modeCode intParam; do
+  [ "$(grep "\"$key\"" "$work/d.json")" = "$(grep "\"$key\"" "$work/r.json")" ] ||
+    { echo "FAIL: the dialog's --set line ($line) gives render another $key"; failures=$((failures + 1)); }
+done
+grep -q '"magnify": 2.5,' "$work/d.json" || { echo "FAIL: fhost dialog --save-scene: $(cat "$work/d.json")"; failures=$((failures + 1)); }
 
 # Without --scene a render starts from its entries' presets; --no-preset from the bare defaults.
 expect 0 "" render --coloring shapetraps:0 --size 8x6 --plugins "$plugins" -o "$work/p.png" --save-scene "$work/p.json"

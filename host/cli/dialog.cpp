@@ -3,6 +3,7 @@
 
 #include "host/cli/scene_run.h"
 #include "host/dialog/terminal.h"
+#include "host/util/files.h"
 
 #include <cstdio>
 #include <iostream>
@@ -15,26 +16,60 @@ namespace {
 
 struct DialogOptions {
     std::vector<std::string> entry;
-    OrbitParams params;
+    int maxiter = 0;  // 0: the preset's
+    bool noPreset = false;
+    std::string sceneOut;
 };
+
+// The settings as options for fhost render, each quoted for the shell.
+std::string setOptions(const std::vector<std::string> &settings)
+{
+    std::string line;
+    for (const std::string &setting : settings) {
+        std::string quoted = "\"";
+        for (const char c : setting)
+            quoted += (c == '"' || c == '\\' || c == '$' || c == '`') ? std::string("\\") + c : std::string(1, c);
+        line += (line.empty() ? "--set " : " --set ") + quoted + "\"";
+    }
+    return line;
+}
 
 int dialog(DialogOptions &o, const Globals &globals)
 {
     if (o.entry.size() != 1)
         fail("dialog needs a coloring entry: fhost dialog LIB:ENTRY");
+    if (!o.sceneOut.empty()) {
+        std::string error;
+        if (!checkOutputTarget(o.sceneOut, error))
+            fail(error);
+    }
     EntryChoice coloring;
     loadEntry("dialog", o.entry[0], globals.pluginDir, coloring);
+    // The record a render of this coloring starts from, so the dialog shows its real defaults.
+    Scene scene = o.noPreset ? Scene{} : presetStart("", o.entry[0], globals.pluginDir);
+    if (o.noPreset)
+        scene.formula = "newtonforms:0", scene.coloring = o.entry[0];
+    if (o.maxiter > 0)
+        scene.params.maxiter = o.maxiter;
     Record record;
-    const PluginDialogFn callback = selectForDialog(coloring, o.params, record);
+    const PluginDialogFn callback = selectForDialog(coloring, scene.params, record);
     if (!callback)
         fail(shown(o.entry[0]) + " has no parameter dialog");
     // A cancelled dialog is a run that did not happen: scripts tell it from OK by the status.
-    if (!runDialogTerminal(callback, record.data(), std::cin, std::cout))
+    std::vector<std::string> settings;
+    if (!runDialogTerminal(callback, record.data(), std::cin, std::cout, &settings))
         return 1;
-    OrbitParams &p = o.params;
+    OrbitParams &p = scene.params;
     readDialogParams(record, p, fullLayout);
     std::printf("accepted: mode code %.17g, width %.17g, param2 %.17g, param3 %.17g, magnify %.17g, integer %d\n", p.modeCode,
                 p.width, p.param2, p.param3, p.magnify, p.intParam);
+    std::printf("%s\n", setOptions(settings).c_str());
+    if (o.sceneOut.empty())
+        return 0;
+    scene.settings = settings;
+    std::string error;
+    if (!writeScene(o.sceneOut, scene, error))
+        return runFailed(error);
     return 0;
 }
 
@@ -45,7 +80,10 @@ Command addDialogCommand(CLI::App &app, const Globals &globals)
     CLI::App *command = addCommand(app, "dialog", "a coloring's parameter dialog in the terminal");
     auto o = std::make_shared<DialogOptions>();
     command->add_option("LIB:ENTRY", o->entry, "the coloring entry")->type_name("");
-    addMaxiter(*command, "iteration limit the dialog sees, the bound of Skip (200)", o->params.maxiter);
+    addMaxiter(*command, "iteration limit the dialog sees, the bound of Skip (the preset's)", o->maxiter);
+    command->add_flag("--no-preset", o->noPreset, "open on the bare defaults of render --no-preset");
+    addValue(*command, "--save-scene", "FILE", "after OK, the coloring's preset scene with the accepted values",
+             [o](const std::string &v) { o->sceneOut = v; });
     return {command, [o, &globals] { return dialog(*o, globals); }};
 }
 

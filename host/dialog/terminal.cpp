@@ -1,6 +1,8 @@
 #include "host/dialog/terminal.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace fhost {
@@ -172,7 +174,46 @@ void pickCommand(DialogSession &s, std::istringstream &words, std::ostream &out)
     out << field->label << " [" << printable(s.text(field->id)) << "]\n";
 }
 
-void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out)
+// A field's text as the shortest decimal that reads back to the same number; a list's choice
+// as its number. Other text stays as it is.
+std::string settingText(DialogSession &s, const DialogInput &in)
+{
+    const std::string text = s.text(in.id);
+    if (in.combo) {
+        const std::vector<std::string> list = s.choices(in.id);
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k] == text)
+                return std::to_string(k);
+        return text;
+    }
+    const std::string trimmed = normalisedLabel(text);
+    char *end = nullptr;
+    const double v = std::strtod(trimmed.c_str(), &end);
+    if (trimmed.empty() || *end != '\0')
+        return text;
+    for (int digits = 1; digits <= 17; ++digits) {
+        char shortest[32];
+        std::snprintf(shortest, sizeof shortest, "%.*g", digits, v);
+        if (std::strtod(shortest, nullptr) == v)
+            return shortest;
+    }
+    return text;
+}
+
+// Every field as LABEL=TEXT, the way --set takes them.
+std::vector<std::string> fieldSettings(DialogSession &s)
+{
+    std::vector<std::string> settings;
+    for (const DialogInput &in : s.inputs()) {
+        std::string label = in.label;
+        while (!label.empty() && (label.back() == ':' || label.back() == ' '))
+            label.pop_back();
+        settings.push_back(label + "=" + settingText(s, in));
+    }
+    return settings;
+}
+
+void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out, std::vector<std::string> &accepted)
 {
     show(s, out);
     out << commandHelp;
@@ -189,6 +230,7 @@ void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out)
         if (c.empty()) {
             continue;
         } else if (c == "ok") {
+            accepted = fieldSettings(s);
             s.press(1);
             if (s.open())
                 out << refusal(s) << '\n';
@@ -214,17 +256,20 @@ void terminalLoop(DialogSession &s, std::istream &in, std::ostream &out)
 
 }  // namespace
 
-int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std::ostream &out)
+int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std::ostream &out, std::vector<std::string> *settings)
 {
     if (!dialog) {
         out << "this entry has no parameter dialog\n";
         return 0;
     }
     bool shown = false;
+    std::vector<std::string> accepted;
     const int result = driveDialog(dialog, record, [&](DialogSession &s) {
         shown = true;
-        terminalLoop(s, in, out);
+        terminalLoop(s, in, out, accepted);
     });
+    if (settings && result)
+        *settings = accepted;
     out << (!shown ? "the dialog could not be shown; the record is unchanged\n"
             : result ? "OK: the parameters are stored\n"
                      : "cancelled: the record is unchanged\n");

@@ -15,8 +15,10 @@ namespace fhost {
 
 // `fhost dialog LIB:ENTRY`: shows the dialog on out and reads the user's commands from in, one
 // per line, until OK is accepted, Cancel, or the end of in (which cancels). Returns the
-// callback's result (nonzero: the record now holds the accepted parameters).
-int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std::ostream &out);
+// callback's result (nonzero: the record now holds the accepted parameters). After OK, settings
+// (when given) holds every field as LABEL=TEXT, which --set types back to the same values.
+int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std::ostream &out,
+                      std::vector<std::string> *settings = nullptr);
 
 // `--set LABEL=TEXT`: types each setting into its field, then presses OK; with fromDefaults it
 // presses Default first, so unnamed fields take the dialog's defaults rather than the record's
