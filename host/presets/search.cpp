@@ -146,8 +146,10 @@ void keepBest(std::vector<Candidate> &list, size_t count)
 // A value rounded to a step of about a hundredth of scale, so presets stay readable.
 double tidy(double v, double scale)
 {
-    const double step = std::pow(10.0, std::floor(std::log10(scale)) - 2);
-    return std::round(v / step) * step;
+    // Dividing by an exact power of ten keeps 0.7 from becoming 0.7000000000000001.
+    const double digits = 2.0 - std::floor(std::log10(scale));
+    return digits >= 0 ? std::round(v * std::pow(10.0, digits)) / std::pow(10.0, digits)
+                       : std::round(v / std::pow(10.0, -digits)) * std::pow(10.0, -digits);
 }
 
 // Views and modes: Mandelbrot mode from a few starting z, Julia mode with a few constants.
