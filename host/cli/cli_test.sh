@@ -36,6 +36,11 @@ expect 2 "not a plug-in (no exported Info and Total)" list "$noexports"
 expect 2 "Total is 0, allowed 1..4096" list "$zerototal"
 expect 2 "no such plug-in file" list "$work/missing.dll"
 expect 0 '  0  "z^2+c "  "2nd order Mandelbrot "' list "$newtonforms"
+# Entries with a dialog say so on their line, with the template where the platform tells it.
+expect 0 "" list orbittraps --plugins "$plugins"
+if [ -n "$emu" ]; then mark='  dialog'; else mark='  dialog 107'; fi
+sed -n 4p "$work/out.txt" | grep -q "^  2  \"qx-popcorn-trap\".*$mark\$" || { echo "FAIL: list orbittraps: $(sed -n 4p "$work/out.txt")"; failures=$((failures + 1)); }
+grep -q 'dialog' "$work/out.txt" && ! $emu "$fhost" list "$newtonforms" | grep -q dialog || { echo "FAIL: a formula listed with a dialog"; failures=$((failures + 1)); }
 expect 2 "--formula: 21 is outside 0..20" $render --formula newtonforms:21 -o "$work/a.png"
 expect 2 "should be LIB:ENTRY" $render --coloring stalkset -o "$work/a.png"
 expect 2 "unknown option '--colour'" $render --colour 1 -o "$work/a.png"

@@ -1,6 +1,8 @@
 // fhost list LIB: a library's entries, names and descriptions in quotes so trailing blanks show.
 #include "host/cli/commands.h"
 
+#include "host/cli/scene_run.h"
+#include "host/dialog/session.h"
 #include "host/engine/kind.h"
 
 #include <algorithm>
@@ -25,6 +27,23 @@ std::string visible(const char *text)
             out += *p;
     }
     return out;
+}
+
+// "  dialog 107" for an entry whose select registers a dialog (the template number where the
+// platform tells it), "" for one without.
+std::string dialogMark(const Library &lib, int entry)
+{
+    EntryChoice choice{Library{}, entry};
+    std::string error;
+    if (!choice.library.load(lib.path(), error))
+        return "";
+    Record record;
+    const PluginDialogFn dialog = selectForDialog(choice, OrbitParams{}, record);
+    if (!dialog)
+        return "";
+    int templateId = 0;
+    driveDialog(dialog, record.data(), [&](DialogSession &s) { templateId = s.templateId(); });
+    return templateId ? "  dialog " + std::to_string(templateId) : "  dialog";
 }
 
 // Every plug-in of the plugins folder, one line each: name, kind, entry count.
@@ -58,8 +77,10 @@ int list(const std::vector<std::string> &libs, const Globals &globals)
     Library lib;
     loadLibrary(libs[0], globals.pluginDir, lib);
     std::printf("%s: %d entries (names and descriptions in quotes, line breaks as \\r\\n)\n", lib.path().c_str(), lib.total());
+    const bool coloring = libraryKind(lib) == LibraryKind::coloring;
     for (int i = 0; i < lib.total(); ++i)
-        std::printf("%3d  \"%s\"  \"%s\"\n", i, visible(lib.entry(i).name).c_str(), visible(lib.entry(i).description).c_str());
+        std::printf("%3d  \"%s\"  \"%s\"%s\n", i, visible(lib.entry(i).name).c_str(), visible(lib.entry(i).description).c_str(),
+                    coloring ? dialogMark(lib, i).c_str() : "");
     return 0;
 }
 
