@@ -22,8 +22,8 @@ struct KnownTable {
 
 const KnownTable knownTables[] = {
     {21, "z^2+c ", LibraryKind::formula, "newtonforms"},
-    {33, "z*z+c", LibraryKind::formula, "fractal"},
-    {33, "z*zn+c", LibraryKind::formula, "loxodrome"},
+    {33, "z*zn+c", LibraryKind::formula, "fractal"},
+    {33, "z*z+c", LibraryKind::formula, "loxodrome"},
     {11, "init z2=z: z1=z, z=z*z*z*z+5*z2*c, z2=z1", LibraryKind::formula, "catalogforms"},
     {14, "none ", LibraryKind::coloring, "stalkset"},
     {15, "none ", LibraryKind::coloring, "stalkdim"},

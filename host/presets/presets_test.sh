@@ -45,6 +45,12 @@ for i, scene in enumerate(scenes):
             continue
         fi
         printf '%s\n' "$work/$lib-$i.png" >>"$work/images"
+        # The entry alone starts from this preset: the same picture, also for the libraries whose
+        # first entries look alike.
+        role=--coloring
+        case $formula in "$lib:$i") role=--formula ;; esac
+        "$fhost" render $role "$lib:$i" --size 200x150 -o "$work/alone.png" --quiet --plugins "$plugins" 2>/dev/null &&
+            cmp -s "$work/alone.png" "$work/$lib-$i.png" || bad "$lib:$i: fhost render $role $lib:$i is not its preset's picture"
     done <"$work/list"
     rm -f "$work"/*.json
 done
