@@ -26,6 +26,7 @@ USAGE
 die() { echo "render-parallel.sh: $1" >&2; exit 2; }
 
 hosts="" jobs=1 fhost=${FHOST:-fhost}
+# render-slurm.sh reads its options and N OUT.png -- alike, in shape only: each has options of its own.
 while [ $# -gt 0 ]; do
   case $1 in
     -h | --help) usage; exit 0 ;;
