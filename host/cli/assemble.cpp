@@ -60,7 +60,7 @@ int assemble(const AssembleOptions &o)
     Scene scene;
     if (!sceneFromJson(first.scene, scene, error))
         fail(shown(o.strips.front()) + ": its scene: " + error);
-    return writeImage(scene, results, o.output);
+    return writeImage(scene, results, o.output, 0, false, first.scene);
 }
 
 }  // namespace

@@ -93,6 +93,16 @@ grep -q '"center": \[-0.5,0\],' "$work/bare.json" && grep -q '"maxiter": 200,' "
   { echo "FAIL: --no-preset did not start from the defaults"; failures=$((failures + 1)); }
 expect 2 "render needs --coloring with --no-preset" render --formula newtonforms:0 --no-preset --plugins "$plugins" -o "$work/a.png"
 
+# An image carries its scene: rendered again from the PNG it is the same file; a PNG of
+# someone else's is refused in one line.
+expect 0 "" render --coloring orbittraps:3 --size 16x12 --plugins "$plugins" -o "$work/carry.png"
+expect 0 "" render --scene "$work/carry.png" --plugins "$plugins" -o "$work/carried.png"
+cmp -s "$work/carry.png" "$work/carried.png" || { echo "FAIL: the scene inside a PNG did not render the same image"; failures=$((failures + 1)); }
+python3 -c "import struct,zlib,sys
+c=lambda t,d: struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))
+open(sys.argv[1],'wb').write(b'\x89PNG\r\n\x1a\n'+c(b'IHDR',struct.pack('>IIBBBBB',1,1,8,2,0,0,0))+c(b'IDAT',zlib.compress(b'\0\0\0\0'))+c(b'IEND',b''))" "$work/plain.png"
+expect 2 "plain.png: a PNG without a scene" render --scene "$work/plain.png" --plugins "$plugins" -o "$work/a.png"
+
 # A render split into strips and joined again is the one-process image, bit for bit.
 traps="render --formula newtonforms:0 --coloring orbittraps:2 --size 40x30 --plugins $plugins"
 expect 0 "" $traps -o "$work/whole.png"

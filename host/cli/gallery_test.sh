@@ -23,7 +23,7 @@ for lib in "$@"; do
   if ! grep -q "<body data-loaded=\"$total\" data-broken=\"0\">" "$work/$name.dom"; then
     echo "FAIL: $name: not all $total images loaded: $(grep -o '<body[^>]*>' "$work/$name.dom")"; failures=$((failures + 1)); continue
   fi
-  "$fhost" list "$lib" | sed -n '2,$p' | sed -E 's/  "[^"]*"$//' >"$work/$name.want"
+  "$fhost" list "$lib" | sed -n '2,$p' | sed -E -e 's/  dialog( [0-9]+)?$//' -e 's/  "[^"]*"$//' >"$work/$name.want"
   grep -o '<pre class="entry">[^<]*</pre>' "$work/$name.dom" | sed -e 's/<[^>]*>//g' -e 's/&quot;/"/g' -e 's/&lt;/</g' \
     -e 's/&gt;/>/g' -e 's/&amp;/\&/g' >"$work/$name.got"
   if cmp -s "$work/$name.want" "$work/$name.got"; then

@@ -87,14 +87,6 @@ void checkFiles(const RenderOptions &o)
             fail(std::string(p.roles) + " name the same file '" + shown(p.b) + "'");
 }
 
-// LIB:ENTRY as a scene keeps it: the library's plain name, so the scene travels.
-std::string plainEntry(const std::string &option, const std::string &text, const std::string &pluginDir)
-{
-    EntryChoice choice;
-    loadEntry(option, text, pluginDir, choice);
-    return choice.library.name() + ":" + std::to_string(choice.entry);
-}
-
 int renderCommand(RenderOptions &o, const Globals &globals)
 {
     Scene &scene = o.scene;
@@ -121,9 +113,7 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     }
     for (const auto &apply : o.explicitFields)
         apply();
-    Scene saved = scene;
-    saved.formula = plainEntry("--formula", scene.formula, globals.pluginDir);
-    saved.coloring = plainEntry("--coloring", scene.coloring, globals.pluginDir);
+    const Scene saved = plainScene(scene, globals.pluginDir);
     // The scene is saved once its image exists: a failed render leaves neither.
     const int status = o.tileCount ? renderStrip(o, saved, globals) : renderScene(scene, o.output, o.run, globals.pluginDir);
     std::string error;

@@ -41,6 +41,17 @@ bool presetOf(const char *option, const std::string &text, const std::string &pl
 
 }  // namespace
 
+Scene plainScene(const Scene &scene, const std::string &pluginDir)
+{
+    Scene plain = scene;
+    for (auto [option, entry] : {std::pair{"--formula", &plain.formula}, std::pair{"--coloring", &plain.coloring}}) {
+        EntryChoice choice;
+        loadEntry(option, *entry, pluginDir, choice);
+        *entry = choice.library.name() + ":" + std::to_string(choice.entry);
+    }
+    return plain;
+}
+
 Scene presetStart(const std::string &formula, const std::string &coloring, const std::string &pluginDir)
 {
     Scene f, c;
@@ -171,7 +182,8 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     return 0;
 }
 
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats)
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
+               const std::string &sceneText)
 {
     std::string error;
     ImageTimes times;
@@ -180,7 +192,7 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
     const std::string flat = flatImageReason(results, rgb, scene.params.maxiter);
     if (!flat.empty())
         std::fprintf(stderr, "fhost: %s\n", flat.c_str());
-    if (!writePng(output, scene.view.width, scene.view.height, rgb, error, threads, &times))
+    if (!writePng(output, scene.view.width, scene.view.height, rgb, error, threads, &times, sceneText))
         return runFailed(error);
     if (stats)
         std::printf("colour mapping %.3f s, PNG encoding %.3f s\n", times.colourSeconds, times.encodeSeconds);
@@ -191,7 +203,7 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
 {
     std::vector<OrbitResult> results;
     const int status = renderRows(scene, run, pluginDir, 0, scene.view.height, results);
-    return status != 0 ? status : writeImage(scene, results, output, run.threads, run.stats);
+    return status != 0 ? status : writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));
 }
 
 }  // namespace fhost

@@ -19,6 +19,9 @@ struct RunOptions {
     bool sharedCopies = false;
 };
 
+// The scene as it is saved: its libraries by their plain names, so that it travels.
+Scene plainScene(const Scene &scene, const std::string &pluginDir);
+
 // The scene a render of these entries starts from: the formula's preset with the coloring's
 // preset over its coloring side; either alone brings its preset's partner (for an entry without
 // a preset, stalkset:1 or newtonforms:0 and the bare defaults).
@@ -37,10 +40,11 @@ void applySettings(Scene &scene, const std::string &pluginDir);
 // results. Returns the exit status.
 int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
                std::vector<OrbitResult> &results);
-// The results of the whole view coloured and written as the PNG on threads (0: every core);
-// stats prints the time each step took. Returns the exit status.
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads = 0,
-               bool stats = false);
+// The results of the whole view coloured and written as the PNG on threads (0: every core),
+// carrying sceneText (the scene as JSON); stats prints the time each step took. Returns the
+// exit status.
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
+               const std::string &sceneText);
 // Loads the scene's libraries, renders it and writes the PNG. Returns the exit status.
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir);
 

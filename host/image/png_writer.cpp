@@ -1,5 +1,6 @@
 #include "host/image/png_writer.h"
 
+#include "host/image/png_text.h"
 #include "host/util/files.h"
 
 #include <algorithm>
@@ -19,14 +20,20 @@ namespace fhost {
 namespace {
 
 #if defined(FHOST_USE_STB)
-void appendToFile(void *context, void *data, int size)
+void appendToBuffer(void *context, void *data, int size)
 {
-    std::fwrite(data, 1, size_t(size), static_cast<std::FILE *>(context));
+    auto *out = static_cast<std::vector<uint8_t> *>(context);
+    out->insert(out->end(), static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + size);
 }
 
-bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int)
+// The text chunk goes right after the signature and IHDR (8 + 25 bytes), before the pixels.
+bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int, const std::vector<uint8_t> &text)
 {
-    return stbi_write_png_to_func(appendToFile, f, width, height, 3, rgb.data(), width * 3) != 0;
+    std::vector<uint8_t> png;
+    if (!stbi_write_png_to_func(appendToBuffer, &png, width, height, 3, rgb.data(), width * 3) || png.size() < 33)
+        return false;
+    png.insert(png.begin() + 33, text.begin(), text.end());
+    return std::fwrite(png.data(), 1, png.size(), f) == png.size();
 }
 #else
 uint8_t paeth(int a, int b, int c)
@@ -108,7 +115,7 @@ bool writeChunk(std::FILE *f, const char *type, const std::vector<uint8_t> &data
            (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size()) && std::fwrite(tail.data(), 1, 4, f) == 4;
 }
 
-bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int threads)
+bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int threads, const std::vector<uint8_t> &text)
 {
     if (width <= 0 || height <= 0)
         return false;
@@ -134,7 +141,8 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
     putBigEndian(header, uint32_t(height));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, not interlaced
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    bool ok = std::fwrite(signature, 1, 8, f) == 8 && writeChunk(f, "IHDR", header);
+    bool ok = std::fwrite(signature, 1, 8, f) == 8 && writeChunk(f, "IHDR", header) &&
+              std::fwrite(text.data(), 1, text.size(), f) == text.size();
     for (const Band &b : bands)
         ok = ok && writeChunk(f, "IDAT", b.deflated);
     return ok && writeChunk(f, "IEND", {});
@@ -144,10 +152,11 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
 }  // namespace
 
 bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error,
-              int threads, ImageTimes *times)
+              int threads, ImageTimes *times, const std::string &scene)
 {
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb, threads); }, error);
+    const std::vector<uint8_t> text = scene.empty() ? std::vector<uint8_t>() : textChunk(sceneKeyword, scene);
+    const bool ok = writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb, threads, text); }, error);
     if (times)
         times->encodeSeconds = secondsSince(start);
     return ok;

@@ -16,9 +16,10 @@ constexpr int pngLevel = 6;
 
 // Writes 8-bit RGB pixels, rows top to bottom, to path, whole or not at all (writeFileAtomically).
 // Encodes on up to threads threads (0: every core); the file is the same for any count. times,
-// when given, receives the time taken. On failure returns false with a one-line error.
+// when given, receives the time taken. A scene (JSON), when given, goes into an iTXt chunk under
+// "fhost scene" before the pixels. On failure returns false with a one-line error.
 bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error,
-              int threads = 0, ImageTimes *times = nullptr);
+              int threads = 0, ImageTimes *times = nullptr, const std::string &scene = {});
 
 }  // namespace fhost
 

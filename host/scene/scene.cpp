@@ -1,5 +1,6 @@
 #include "host/scene/scene.h"
 
+#include "host/image/png_text.h"
 #include "host/util/files.h"
 
 #include <cmath>
@@ -268,6 +269,17 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
 
 bool readScene(const std::string &path, Scene &scene, std::string &error)
 {
+    // An image fhost wrote carries its scene.
+    if (isPngFile(path)) {
+        std::string text;
+        if (!readPngText(path, sceneKeyword, maxSceneBytes, text, error))
+            return false;
+        if (!sceneFromJson(text, scene, error)) {
+            error = path + ": its scene: " + error;
+            return false;
+        }
+        return true;
+    }
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::is_regular_file(status)) {
