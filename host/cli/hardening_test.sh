@@ -7,6 +7,19 @@ cd "$work" || exit 1
 failures=0; passed=0
 R="$fhost render --formula newtonforms:0 --coloring stalkset:1 --size 8x6 --plugins $plugins --quiet"
 bad() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# samepixels A.png B.png: the same header and pixel data, whatever scenes the two carry.
+samepixels() {
+  python3 -c "import struct,sys
+def image(path):
+    d, p, out = open(path, 'rb').read(), 8, b''
+    while p < len(d):
+        n, = struct.unpack('>I', d[p:p + 4])
+        if d[p + 4:p + 8] in (b'IHDR', b'IDAT'):
+            out += d[p + 4:p + 8 + n]
+        p += 12 + n
+    return out
+sys.exit(image(sys.argv[1]) != image(sys.argv[2]))" "$1" "$2"
+}
 ok() { passed=$((passed + 1)); }
 
 # expect STATUS PATTERN COMMAND...: the status, and a single line of stderr holding PATTERN when
@@ -120,7 +133,7 @@ done <<EOF2
 EOF2
 $fhost list libm.so.6 | grep -q '^libm.so.6: 14 entries' && ok || bad "a local libm.so.6 was not the file given"
 $R -o theirs.png && $fhost render --formula newtonforms:0 --coloring stalkset:1 --size 8x6 --plugins "$plugins" --quiet -o theirs.png &&
-  cmp -s mine.png theirs.png && ok || bad "a renamed copy rendered differently"
+  samepixels mine.png theirs.png && ok || bad "a renamed copy rendered differently"
 expect 0 "" $fhost gallery "./mynewton.so" -o gal --size 8x6 --maxiter 5 --plugins "$plugins"
 grep -q 'stalkset\|mynewton-0.png' gal/index.html && ok || bad "the renamed formula library was not rendered as a formula"
 expect 0 "" $fhost gallery './x" onerror="alert(1).so' -o inj --size 8x6 --maxiter 5 --plugins "$plugins"
@@ -155,7 +168,7 @@ done
 orbit="$fhost render --formula newtonforms:0 --coloring orbittraps:2 --size 8x6 --plugins $plugins --quiet"
 expect 0 "" $orbit --set "Color Mode=angle" -o o1.png
 expect 0 "" $orbit --set "Color Mode=5" -o o2.png
-cmp -s o1.png o2.png && ok || bad "a list choice by its label differs from the same choice by number"
+samepixels o1.png o2.png && ok || bad "a list choice by its label differs from the same choice by number"
 expect 2 "$(printf 'x%.0s' $(seq 200))..." $fhost list "$(printf 'x%.0s' $(seq 100000))" --plugins "$plugins"
 [ "$(wc -c <err)" -lt 400 ] && ok || bad "a 100,000-character name printed $(wc -c <err) bytes"
 printf 'cancel\n' | $fhost dialog reliefcolor:1 --plugins "$plugins" >/dev/null; [ $? -eq 1 ] && ok || bad "a cancelled dialog did not exit 1"
