@@ -103,6 +103,13 @@ c=lambda t,d: struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))
 open(sys.argv[1],'wb').write(b'\x89PNG\r\n\x1a\n'+c(b'IHDR',struct.pack('>IIBBBBB',1,1,8,2,0,0,0))+c(b'IDAT',zlib.compress(b'\0\0\0\0'))+c(b'IEND',b''))" "$work/plain.png"
 expect 2 "plain.png: a PNG without a scene" render --scene "$work/plain.png" --plugins "$plugins" -o "$work/a.png"
 
+# Supersampling: N x N samples a pixel, counted by --stats; split renders keep it.
+expect 0 "pixels 48, samples 432," $render --aa 3 --stats --quiet -o "$work/aa.png"
+expect 2 "--aa: 9 is outside 1..8" $render --aa 9 -o "$work/a.png"
+for i in 0 1; do expect 0 "" $render --aa 3 --tile $i/2 -o "$work/aa$i.strip"; done
+expect 0 "" assemble -o "$work/aa-joined.png" "$work/aa1.strip" "$work/aa0.strip"
+cmp -s "$work/aa.png" "$work/aa-joined.png" || { echo "FAIL: supersampled strips differ from the whole render"; failures=$((failures + 1)); }
+
 # A render split into strips and joined again is the one-process image, bit for bit.
 traps="render --formula newtonforms:0 --coloring orbittraps:2 --size 40x30 --plugins $plugins"
 expect 0 "" $traps -o "$work/whole.png"

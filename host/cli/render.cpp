@@ -2,6 +2,7 @@
 #include "host/cli/commands.h"
 
 #include "host/cli/scene_run.h"
+#include "host/image/supersample.h"
 #include "host/scene/strip.h"
 #include "host/util/files.h"
 
@@ -55,11 +56,12 @@ int renderStrip(const RenderOptions &o, const Scene &saved, const Globals &globa
     const Scene &scene = o.scene;
     if (o.tileCount > scene.view.height)
         fail("--tile: " + std::to_string(o.tileCount) + " strips are more than the image's " + std::to_string(scene.view.height) + " rows");
+    // Strips of sample rows: assemble colours all samples at once, then averages them per pixel.
     Strip strip;
     strip.index = o.tileIndex;
     strip.count = o.tileCount;
-    strip.width = scene.view.width;
-    strip.height = scene.view.height;
+    strip.width = scene.sampleView().width;
+    strip.height = scene.sampleView().height;
     stripRows(strip.index, strip.count, strip.height, strip.firstRow, strip.rows);
     strip.scene = sceneToJson(saved);
     const int status = renderRows(scene, o.run, globals.pluginDir, strip.firstRow, strip.rows, strip.results);
@@ -164,6 +166,8 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--z0", "X,Y", "the starting z of Mandelbrot mode (0,0)", [&](const std::string &v) { parseRealPair("--z0", v, view.z0x, view.z0y); })
         ->excludes(julia);
     addMaxiter(c, "iteration limit (200)", params.maxiter);
+    addValue(c, "--aa", "N", "supersampling: N x N samples a pixel on a regular grid, averaged in linear light (1)",
+             [&](const std::string &v) { scene.aa = int(parseInt("--aa", v, 1, maxSamplesPerSide)); });
     addValue(c, "--bailout", "B", "escape when |z|^2 exceeds B (4)", [&](const std::string &v) { params.bailout = parseReal("--bailout", v); });
     // The fields a dialog also sets: applied again after any --set, so the option wins.
     auto dialogField = [&](const char *name, const char *meta, const char *help, auto apply) {

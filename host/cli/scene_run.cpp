@@ -4,6 +4,7 @@
 #include "host/dialog/terminal.h"
 #include "host/image/flatness.h"
 #include "host/image/png_writer.h"
+#include "host/image/supersample.h"
 #include "host/util/progress.h"
 
 #include "host/engine/kind.h"
@@ -146,9 +147,11 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
                std::vector<OrbitResult> &results)
 {
     startWatchdog(run.timeoutSeconds);
-    // 64 Mpixels keep the results of one render within a few gigabytes.
-    if (size_t(scene.view.width) * size_t(rowCount) > (size_t(1) << 26))
-        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(rowCount) + " is more than 67108864 pixels");
+    const View samples = scene.sampleView();
+    // 64 M samples keep the results of one render within a few gigabytes.
+    if (size_t(samples.width) * size_t(rowCount) > (size_t(1) << 26))
+        fail("--size: " + std::to_string(scene.view.width) + "x" + std::to_string(scene.view.height) +
+             (scene.aa > 1 ? " with --aa " + std::to_string(scene.aa) : std::string()) + " is more than 67108864 samples");
     mappingOf(scene);
     EntryChoice formula, coloring;
     loadEntry("--formula", scene.formula, pluginDir, formula);
@@ -161,7 +164,7 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     job.coloringPath = coloring.library.path();
     job.coloringEntry = coloring.entry;
     job.params = scene.params;
-    job.view = scene.view;
+    job.view = samples;
     job.threads = run.threads;
     job.lanes = run.lanes;
     job.sharedCopies = run.sharedCopies;
@@ -175,8 +178,10 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
         return runFailed(error);
     bar.clear();
     if (run.stats)
-        std::printf("pixels %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, one copy per %s)\n",
-                    stats.pixels, static_cast<unsigned long long>(stats.iterations), stats.seconds, stats.setupSeconds,
+        std::printf("pixels %zu, samples %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, "
+                    "one copy per %s)\n",
+                    stats.pixels / size_t(scene.aa * scene.aa), stats.pixels, static_cast<unsigned long long>(stats.iterations),
+                    stats.seconds, stats.setupSeconds,
                     stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes,
                     run.sharedCopies ? "thread" : "lane");
     return 0;
@@ -187,7 +192,9 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
 {
     std::string error;
     ImageTimes times;
-    const std::vector<uint8_t> rgb = colourImage(results, mappingOf(scene), threads, &times);
+    // Colour statistics over every sample; the samples of a pixel are then averaged.
+    const View samples = scene.sampleView();
+    const std::vector<uint8_t> rgb = boxReduce(colourImage(results, mappingOf(scene), threads, &times), samples.width, samples.height, scene.aa);
     // Said even with --quiet: a flat image is an answer the user did not ask for.
     const std::string flat = flatImageReason(results, rgb, scene.params.maxiter);
     if (!flat.empty())
@@ -202,7 +209,7 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
 {
     std::vector<OrbitResult> results;
-    const int status = renderRows(scene, run, pluginDir, 0, scene.view.height, results);
+    const int status = renderRows(scene, run, pluginDir, 0, scene.sampleView().height, results);
     return status != 0 ? status : writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));
 }
 

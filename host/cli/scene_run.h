@@ -36,11 +36,11 @@ PluginDialogFn selectForDialog(const EntryChoice &coloring, const OrbitParams &p
 // scene's parameters. Without settings the scene stays as it is.
 void applySettings(Scene &scene, const std::string &pluginDir);
 
-// Loads the scene's libraries and renders rows firstRow..firstRow+rowCount-1 of its view into
-// results. Returns the exit status.
+// Loads the scene's libraries and renders sample rows firstRow..firstRow+rowCount-1 of its view
+// (aa rows of samples a row of pixels) into results. Returns the exit status.
 int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
                std::vector<OrbitResult> &results);
-// The results of the whole view coloured and written as the PNG on threads (0: every core),
+// The results of every sample coloured, averaged per pixel and written as the PNG on threads (0: every core),
 // carrying sceneText (the scene as JSON); stats prints the time each step took. Returns the
 // exit status.
 int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,

@@ -65,6 +65,7 @@ const Field fields[] = {
     {"density", Kind::real, AT(density), nullptr},
     {"offset", Kind::real, AT(offset), nullptr},
     {"settings", Kind::textList, AT(settings), nullptr},
+    {"aa", Kind::integer, AT(aa), nullptr},
 };
 
 #undef AT
@@ -218,8 +219,8 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     Scene s;
     for (const Field &f : fields) {
         const auto j = root.find(f.key);
-        if (j == root.end() && std::string(f.key) == "z0")
-            continue;  // scenes saved before the starting z could be chosen start from 0
+        if (j == root.end() && (std::string(f.key) == "z0" || std::string(f.key) == "aa"))
+            continue;  // scenes saved before these could be chosen: z0 = 0, one sample a pixel
         if (j == root.end()) {
             error = std::string("missing key \"").append(f.key).append("\"");
             return false;
@@ -242,6 +243,7 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
         {"size", s.view.width >= 1 && s.view.width <= 16384 && s.view.height >= 1 && s.view.height <= 16384},
         {"viewWidth", s.view.viewWidth > 0},
         {"maxiter", s.params.maxiter >= 1 && s.params.maxiter <= 100000000},
+        {"aa", s.aa >= 1 && s.aa <= 8},
         {"palette", findPalette(s.palette) != nullptr},
     };
     for (const auto &range : ranges)

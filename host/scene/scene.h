@@ -19,6 +19,16 @@ struct Scene {
     ColorSource source = ColorSource::automatic;
     double density = 0.0, offset = 0.0;
     std::vector<std::string> settings;  // dialog settings "LABEL=TEXT", applied in order
+    int aa = 1;                         // samples per side of a pixel
+
+    // The view of every sample: aa times the pixels on each side over the same part of the plane.
+    View sampleView() const
+    {
+        View v = view;
+        v.width *= aa;
+        v.height *= aa;
+        return v;
+    }
 };
 
 // The scene file's format: a newer one is refused rather than half understood.

@@ -31,7 +31,7 @@ done
 asan_runtime=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
-for lib in "$build"/plugins/*; do
+for lib in "$build"/plugins/*.so; do
   name=$(basename "$lib"); name=${name%.*}
   work=$build/fuzz/$name
   mkdir -p "$work/corpus"

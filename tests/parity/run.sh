@@ -28,7 +28,7 @@ mkdir -p "$out"
 "$native/bin/parity_dump" "$out/native.txt" "$native"/plugins/*.so
 
 export WINEDEBUG=-all WINEPREFIX="$win32/wineprefix" WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
-wine_dump="sh '$src/cmake/wine-up.sh' && wine '$win32/bin/parity_dump.exe' '$out/win32.txt' $win32/plugins/*; rc=\$?; wineserver -k; exit \$rc"
+wine_dump="sh '$src/cmake/wine-up.sh' && wine '$win32/bin/parity_dump.exe' '$out/win32.txt' $win32/plugins/*.?ll; rc=\$?; wineserver -k; exit \$rc"
 # The dialog libraries load the user-interface DLLs: the wine session gets a display.
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1024x768x24" sh -c "$wine_dump" </dev/null
