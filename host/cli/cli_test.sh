@@ -110,6 +110,35 @@ for i in 0 1; do expect 0 "" $render --aa 3 --tile $i/2 -o "$work/aa$i.strip"; d
 expect 0 "" assemble -o "$work/aa-joined.png" "$work/aa1.strip" "$work/aa0.strip"
 cmp -s "$work/aa.png" "$work/aa-joined.png" || { echo "FAIL: supersampled strips differ from the whole render"; failures=$((failures + 1)); }
 
+# The inside colour, gamma and brightness: the first pixel of an image that is all inside, and
+# the values refused.
+firstpixel() { python3 -c "import struct,sys,zlib
+d=open(sys.argv[1],'rb').read();p=8;z=b''
+while p<len(d):
+    n,=struct.unpack('>I',d[p:p+4])
+    if d[p+4:p+8]==b'IDAT': z+=d[p+8:p+8+n]
+    p+=12+n
+print(','.join(str(b) for b in zlib.decompress(z)[1:4]))" "$1"; }
+inside="render --formula newtonforms:0 --coloring stalkset:1 --no-preset --center 0,0 --view-width 0.01 --size 8x6 --plugins $plugins"
+while IFS='|' read -r options want; do
+  $emu "$fhost" $inside $options --quiet -o "$work/in.png" 2>/dev/null
+  [ "$(firstpixel "$work/in.png")" = "$want" ] && passed=$((passed + 1)) ||
+    { echo "FAIL: $options: first pixel $(firstpixel "$work/in.png"), want $want"; failures=$((failures + 1)); }
+done <<CASES
+--inside #ff8000|255,128,0
+--inside 10,20,30|10,20,30
+--inside 255,255,255 --brightness 0|0,0,0
+--inside #808080 --gamma 2.2|187,187,187
+CASES
+while IFS='|' read -r pattern options; do
+  eval "expect 2 \"\$pattern\" \$inside $options -o \"\$work/a.png\""
+done <<CASES
+--inside: 'red' is not|--inside red
+--inside: '256,0,0' is not|--inside 256,0,0
+--gamma: 0 must be above 0|--gamma 0
+--brightness: -1 must be 0 or more|--brightness -1
+CASES
+
 # A render split into strips and joined again is the one-process image, bit for bit.
 traps="render --formula newtonforms:0 --coloring orbittraps:2 --size 40x30 --plugins $plugins"
 expect 0 "" $traps -o "$work/whole.png"

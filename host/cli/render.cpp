@@ -202,6 +202,25 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--density", "D", "palette cycles per unit of the value; 0 stretches the image's range (0)",
              [&](const std::string &v) { scene.density = parseReal("--density", v); });
     addValue(c, "--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); });
+    addValue(c, "--inside", "COLOUR|palette", "the colour of orbits that reached maxiter: #RRGGBB, R,G,B, or palette (palette)",
+             [&](const std::string &v) {
+                 Rgb colour{0, 0, 0};
+                 if (v != "palette" && !parseColour(v, colour))
+                     fail("--inside: '" + shown(v) + "' is not #RRGGBB, R,G,B (0..255) or palette");
+                 char hex[8];
+                 std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.r, colour.g, colour.b);
+                 scene.inside = v == "palette" ? v : hex;
+             });
+    addValue(c, "--gamma", "G", "gamma of the final image, above 0 (1)", [&](const std::string &v) {
+        scene.gamma = parseReal("--gamma", v);
+        if (!(scene.gamma > 0))
+            fail("--gamma: " + shown(v) + " must be above 0");
+    });
+    addValue(c, "--brightness", "B", "a factor on the final image's linear light, 0 or more (1)", [&](const std::string &v) {
+        scene.brightness = parseReal("--brightness", v);
+        if (!(scene.brightness >= 0))
+            fail("--brightness: " + shown(v) + " must be 0 or more");
+    });
     addThreads(c, o.run.threads);
     addValue(c, "--lanes", "K", "orbits each thread advances in turn (2)", [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
     addValue(c, "--copies", "lane|thread",

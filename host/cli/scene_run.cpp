@@ -194,7 +194,12 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
     ImageTimes times;
     // Colour statistics over every sample; the samples of a pixel are then averaged.
     const View samples = scene.sampleView();
-    const std::vector<uint8_t> rgb = boxReduce(colourImage(results, mappingOf(scene), threads, &times), samples.width, samples.height, scene.aa);
+    std::vector<uint8_t> sampled = colourImage(results, mappingOf(scene), threads, &times);
+    Rgb inside;
+    if (parseColour(scene.inside, inside))
+        paintInside(sampled, results, scene.params.maxiter, inside);
+    std::vector<uint8_t> rgb = boxReduce(sampled, samples.width, samples.height, scene.aa);
+    adjustLight(rgb, scene.gamma, scene.brightness);
     // Said even with --quiet: a flat image is an answer the user did not ask for.
     const std::string flat = flatImageReason(results, rgb, scene.params.maxiter);
     if (!flat.empty())

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <cstdio>
 
 namespace fhost {
 
@@ -231,6 +233,32 @@ std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const 
     if (times)
         times->colourSeconds = secondsSince(start);
     return rgb;
+}
+
+void paintInside(std::vector<uint8_t> &rgb, const std::vector<OrbitResult> &results, int maxiter, Rgb colour)
+{
+    for (size_t i = 0; i < results.size(); ++i)
+        if (!results[i].escaped && results[i].iterations >= maxiter) {
+            rgb[3 * i] = colour.r;
+            rgb[3 * i + 1] = colour.g;
+            rgb[3 * i + 2] = colour.b;
+        }
+}
+
+bool parseColour(const std::string &text, Rgb &colour)
+{
+    unsigned v[3];
+    char end = 0;
+    if (text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+        const unsigned long hex = std::stoul(text.substr(1), nullptr, 16);
+        colour = {uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex)};
+        return true;
+    }
+    if (std::sscanf(text.c_str(), "%3u,%3u,%3u%c", &v[0], &v[1], &v[2], &end) != 3 || text.find_first_not_of("0123456789,") != std::string::npos ||
+        v[0] > 255 || v[1] > 255 || v[2] > 255)
+        return false;
+    colour = {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2])};
+    return true;
 }
 
 }  // namespace fhost

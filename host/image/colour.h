@@ -46,6 +46,12 @@ struct ColorMapping {
 // The colours of a rendered image, three bytes per pixel. Values that are not finite are black.
 // Pixels are mapped on up to threads threads (0: every core), with the same bytes for any count;
 // times, when given, receives the time taken.
+// The inside: every sample whose orbit ran to maxiter without escaping takes colour.
+void paintInside(std::vector<uint8_t> &rgb, const std::vector<OrbitResult> &results, int maxiter, Rgb colour);
+
+// "#RRGGBB" or "R,G,B" (each 0..255) into colour; false for anything else.
+bool parseColour(const std::string &text, Rgb &colour);
+
 std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0,
                                  ImageTimes *times = nullptr);
 

@@ -142,7 +142,7 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, not interlaced
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     bool ok = std::fwrite(signature, 1, 8, f) == 8 && writeChunk(f, "IHDR", header) &&
-              std::fwrite(text.data(), 1, text.size(), f) == text.size();
+              (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size());
     for (const Band &b : bands)
         ok = ok && writeChunk(f, "IDAT", b.deflated);
     return ok && writeChunk(f, "IEND", {});

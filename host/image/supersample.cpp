@@ -38,4 +38,17 @@ std::vector<uint8_t> boxReduce(const std::vector<uint8_t> &rgb, int width, int h
     return out;
 }
 
+void adjustLight(std::vector<uint8_t> &rgb, double gamma, double brightness)
+{
+    if (gamma == 1.0 && brightness == 1.0)
+        return;
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        const double l = std::fmin(1.0, linearOf(i / 255.0) * brightness);
+        table[size_t(i)] = uint8_t(std::lround(std::fmax(0.0, srgbOf(std::pow(l, 1.0 / gamma))) * 255.0));
+    }
+    for (uint8_t &c : rgb)
+        c = table[c];
+}
+
 }  // namespace fhost

@@ -66,9 +66,21 @@ const Field fields[] = {
     {"offset", Kind::real, AT(offset), nullptr},
     {"settings", Kind::textList, AT(settings), nullptr},
     {"aa", Kind::integer, AT(aa), nullptr},
+    {"inside", Kind::text, AT(inside), nullptr},
+    {"gamma", Kind::real, AT(gamma), nullptr},
+    {"brightness", Kind::real, AT(brightness), nullptr},
 };
 
 #undef AT
+
+// The keys added after the first scenes were saved: optional, with the defaults.
+bool isLaterKey(const std::string &key)
+{
+    for (const char *later : {"z0", "aa", "inside", "gamma", "brightness"})
+        if (key == later)
+            return true;
+    return false;
+}
 
 bool knownKey(const std::string &key)
 {
@@ -219,8 +231,8 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     Scene s;
     for (const Field &f : fields) {
         const auto j = root.find(f.key);
-        if (j == root.end() && (std::string(f.key) == "z0" || std::string(f.key) == "aa"))
-            continue;  // scenes saved before these could be chosen: z0 = 0, one sample a pixel
+        if (j == root.end() && isLaterKey(f.key))
+            continue;  // scenes saved before these could be chosen keep the defaults
         if (j == root.end()) {
             error = std::string("missing key \"").append(f.key).append("\"");
             return false;
@@ -235,6 +247,7 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
             error = "unknown key \"" + it.key().substr(0, 200) + "\"";
             return false;
         }
+    Rgb insideColour;
     // The ranges the command line enforces, so a scene cannot ask for what an option would refuse.
     const struct {
         const char *key;
@@ -244,6 +257,9 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
         {"viewWidth", s.view.viewWidth > 0},
         {"maxiter", s.params.maxiter >= 1 && s.params.maxiter <= 100000000},
         {"aa", s.aa >= 1 && s.aa <= 8},
+        {"inside", s.inside == "palette" || parseColour(s.inside, insideColour)},
+        {"gamma", s.gamma > 0},
+        {"brightness", s.brightness >= 0},
         {"palette", findPalette(s.palette) != nullptr},
     };
     for (const auto &range : ranges)

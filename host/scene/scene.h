@@ -20,6 +20,8 @@ struct Scene {
     double density = 0.0, offset = 0.0;
     std::vector<std::string> settings;  // dialog settings "LABEL=TEXT", applied in order
     int aa = 1;                         // samples per side of a pixel
+    std::string inside = "palette";     // the colour of orbits that reached maxiter: "palette" or "#rrggbb"
+    double gamma = 1.0, brightness = 1.0;
 
     // The view of every sample: aa times the pixels on each side over the same part of the plane.
     View sampleView() const
