@@ -3,6 +3,7 @@
 # input. EMULATOR is empty natively and wine for the win32 build; the others are file paths.
 emu=$1; fhost=$2; newtonforms=$3; noexports=$4; zerototal=$5
 plugins=$(dirname "$newtonforms")
+tools=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 failures=0; passed=0
 
@@ -112,13 +113,7 @@ cmp -s "$work/aa.png" "$work/aa-joined.png" || { echo "FAIL: supersampled strips
 
 # The inside colour, gamma and brightness: the first pixel of an image that is all inside, and
 # the values refused.
-firstpixel() { python3 -c "import struct,sys,zlib
-d=open(sys.argv[1],'rb').read();p=8;z=b''
-while p<len(d):
-    n,=struct.unpack('>I',d[p:p+4])
-    if d[p+4:p+8]==b'IDAT': z+=d[p+8:p+8+n]
-    p+=12+n
-print(','.join(str(b) for b in zlib.decompress(z)[1:4]))" "$1"; }
+firstpixel() { python3 "$tools/png_tool.py" first "$1"; }
 inside="render --formula newtonforms:0 --coloring stalkset:1 --no-preset --center 0,0 --view-width 0.01 --size 8x6 --plugins $plugins"
 while IFS='|' read -r options want; do
   $emu "$fhost" $inside $options --quiet -o "$work/in.png" 2>/dev/null
@@ -136,8 +131,15 @@ done <<CASES
 --inside: 'red' is not|--inside red
 --inside: '256,0,0' is not|--inside 256,0,0
 --gamma: 0 must be above 0|--gamma 0
+--map: 'cubic' is not linear, log or histogram|--map cubic
 --brightness: -1 must be 0 or more|--brightness -1
 CASES
+
+# The three value maps give three pictures.
+for m in linear log histogram; do expect 0 "" $render --size 40x30 --map $m -o "$work/map-$m.png"; done
+! python3 "$tools/png_tool.py" same "$work/map-linear.png" "$work/map-log.png" &&
+  ! python3 "$tools/png_tool.py" same "$work/map-log.png" "$work/map-histogram.png" ||
+  { echo "FAIL: --map gave the same image twice"; failures=$((failures + 1)); }
 
 # A render split into strips and joined again is the one-process image, bit for bit.
 traps="render --formula newtonforms:0 --coloring orbittraps:2 --size 40x30 --plugins $plugins"

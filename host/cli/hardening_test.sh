@@ -2,24 +2,14 @@
 # hardening_test.sh FHOST PLUGINS: fhost under hostile use, natively: files it must not replace
 # or leave behind, signals, resource limits, damaged and misnamed libraries, scenes and --set.
 fhost=$1; plugins=$2
+tools=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0; passed=0
 R="$fhost render --formula newtonforms:0 --coloring stalkset:1 --size 8x6 --plugins $plugins --quiet"
 bad() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # samepixels A.png B.png: the same header and pixel data, whatever scenes the two carry.
-samepixels() {
-  python3 -c "import struct,sys
-def image(path):
-    d, p, out = open(path, 'rb').read(), 8, b''
-    while p < len(d):
-        n, = struct.unpack('>I', d[p:p + 4])
-        if d[p + 4:p + 8] in (b'IHDR', b'IDAT'):
-            out += d[p + 4:p + 8 + n]
-        p += 12 + n
-    return out
-sys.exit(image(sys.argv[1]) != image(sys.argv[2]))" "$1" "$2"
-}
+samepixels() { python3 "$tools/png_tool.py" same "$1" "$2"; }
 ok() { passed=$((passed + 1)); }
 
 # expect STATUS PATTERN COMMAND...: the status, and a single line of stderr holding PATTERN when

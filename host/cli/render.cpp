@@ -199,6 +199,11 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
                  if (!parseColorSource(v, scene.source))
                      fail("--color-source: '" + shown(v) + "' is not auto, mean, 1, 2, 3 or 1+2");
              });
+    addValue(c, "--map", "linear|log|histogram",
+             "values to palette positions: linear, log(1 + v - min), or histogram equalisation (linear)", [&](const std::string &v) {
+                 if (!parseValueMap(v, scene.map))
+                     fail("--map: '" + shown(v) + "' is not linear, log or histogram");
+             });
     addValue(c, "--density", "D", "palette cycles per unit of the value; 0 stretches the image's range (0)",
              [&](const std::string &v) { scene.density = parseReal("--density", v); });
     addValue(c, "--offset", "O", "palette offset in cycles (0)", [&](const std::string &v) { scene.offset = parseReal("--offset", v); });

@@ -136,6 +136,7 @@ ColorMapping mappingOf(const Scene &scene)
     if (!mapping.palette)
         fail("--palette: unknown palette '" + shown(scene.palette) + "'");
     mapping.source = scene.source;
+    mapping.map = scene.map;
     mapping.density = scene.density;
     mapping.offset = scene.offset;
     return mapping;

@@ -120,17 +120,30 @@ ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource so
 
 // Maps values onto 0..1 palette positions: either stretched over their own range or cyclic.
 struct Scale {
+    ValueMap map = ValueMap::linear;
     double low = 0.0, span = 1.0;
     bool cyclic = false;
     double density = 1.0, offset = 0.0;
+    double minimum = 0.0;
+    std::vector<double> ranks;  // the values in order (histogram)
+
+    // The value as the map sees it, before the stretch or the cycles.
+    double mapped(double v) const
+    {
+        if (map == ValueMap::log)
+            return std::log1p(std::fmax(0.0, v - minimum));
+        if (map == ValueMap::histogram)
+            return double(std::lower_bound(ranks.begin(), ranks.end(), v) - ranks.begin()) / double(ranks.size());
+        return v;
+    }
 
     double position(double v) const
     {
         if (cyclic) {
-            const double t = v * density + offset;
+            const double t = mapped(v) * density + offset;
             return t - std::floor(t);
         }
-        const double t = std::clamp((v - low) / span, 0.0, 1.0) + offset;
+        const double t = std::clamp((mapped(v) - low) / span, 0.0, 1.0) + offset;
         return t > 1.0 ? t - std::floor(t) : t;
     }
 };
@@ -139,10 +152,12 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
 {
     Scale s;
     s.offset = m.offset;
+    s.map = m.map;
     if (m.density != 0.0) {
         s.cyclic = true;
         s.density = m.density;
-        return s;
+        if (s.map == ValueMap::linear)
+            return s;
     }
     // The finite values in pixel order, gathered part by part: the same list, and so the same
     // percentiles, as one pass over the image.
@@ -161,6 +176,18 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
         values.insert(values.end(), part.begin(), part.end());
     if (values.empty())
         return s;
+    if (s.map != ValueMap::linear) {
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        s.minimum = *lo;
+        const double top = std::log1p(*hi - *lo);
+        if (s.map == ValueMap::histogram) {
+            std::sort(values.begin(), values.end());
+            s.ranks = std::move(values);
+        }
+        s.low = 0.0;
+        s.span = s.map == ValueMap::log && top > 0 ? top : 1.0;
+        return s;
+    }
     auto at = [&](double q) {
         const size_t k = size_t(q * double(values.size() - 1));
         std::nth_element(values.begin(), values.begin() + long(k), values.end());
@@ -184,6 +211,21 @@ Rgb paletteAt(const Palette &p, double position, bool wrap)
 }
 
 }  // namespace
+
+const char *valueMapName(ValueMap map)
+{
+    return map == ValueMap::log ? "log" : map == ValueMap::histogram ? "histogram" : "linear";
+}
+
+bool parseValueMap(const std::string &text, ValueMap &map)
+{
+    for (ValueMap m : {ValueMap::linear, ValueMap::log, ValueMap::histogram})
+        if (text == valueMapName(m)) {
+            map = m;
+            return true;
+        }
+    return false;
+}
 
 const char *colorSourceName(ColorSource source)
 {

@@ -33,25 +33,34 @@ enum class ColorSource { automatic, mean, value1, value2, value3, pair };
 const char *colorSourceName(ColorSource source);
 bool parseColorSource(const std::string &text, ColorSource &source);
 
+// How values become palette positions: linear (stretched), log(1 + v - min), or histogram
+// equalisation (each value placed at the share of the image's values below it).
+enum class ValueMap { linear, log, histogram };
+
+const char *valueMapName(ValueMap map);
+bool parseValueMap(const std::string &text, ValueMap &map);
+
 struct ColorMapping {
     const Palette *palette = nullptr;  // null: the first built-in palette
     ColorSource source = ColorSource::automatic;
-    // density 0: the image's own value range (2nd to 98th percentile) is stretched over the
-    // palette once, which gives a clear picture whatever scale an entry's values have.
+    ValueMap map = ValueMap::linear;
+    // density 0: the image's own value range (2nd to 98th percentile; all of it for log and
+    // histogram) is stretched over the palette once, which gives a clear picture whatever scale
+    // an entry's values have.
     // Otherwise the palette repeats every 1/density units of the value.
     double density = 0.0;
     double offset = 0.0;  // shifts the palette position, in cycles
 };
 
-// The colours of a rendered image, three bytes per pixel. Values that are not finite are black.
-// Pixels are mapped on up to threads threads (0: every core), with the same bytes for any count;
-// times, when given, receives the time taken.
 // The inside: every sample whose orbit ran to maxiter without escaping takes colour.
 void paintInside(std::vector<uint8_t> &rgb, const std::vector<OrbitResult> &results, int maxiter, Rgb colour);
 
 // "#RRGGBB" or "R,G,B" (each 0..255) into colour; false for anything else.
 bool parseColour(const std::string &text, Rgb &colour);
 
+// The colours of a rendered image, three bytes per pixel. Values that are not finite are black.
+// Pixels are mapped on up to threads threads (0: every core), with the same bytes for any count;
+// times, when given, receives the time taken.
 std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0,
                                  ImageTimes *times = nullptr);
 

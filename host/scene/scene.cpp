@@ -87,7 +87,7 @@ bool knownKey(const std::string &key)
     for (const Field &f : fields)
         if (key == f.key)
             return true;
-    return key == "colorSource" || key == "version";
+    return key == "colorSource" || key == "map" || key == "version";
 }
 
 // An integral value is written as an integer, so that 10000 reads as 10000 rather than 10000.0;
@@ -185,6 +185,7 @@ std::string sceneToJson(const Scene &scene)
     for (const Field &f : fields)
         doc[f.key] = writeField(f, s);
     doc["colorSource"] = colorSourceName(scene.source);
+    doc["map"] = valueMapName(scene.map);
     // One key per line, each value on its line: readable and easy to compare.
     std::string out = "{\n";
     for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -279,6 +280,12 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     const auto source = root.find("colorSource");
     if (source == root.end() || !source->is_string() || !parseColorSource(source->get<std::string>(), s.source)) {
         error = "key \"colorSource\" is missing or not auto, mean, 1, 2, 3 or 1+2";
+        return false;
+    }
+    // Scenes from before the value maps are linear.
+    const auto map = root.find("map");
+    if (map != root.end() && (!map->is_string() || !parseValueMap(map->get<std::string>(), s.map))) {
+        error = "key \"map\" is not linear, log or histogram";
         return false;
     }
     scene = s;

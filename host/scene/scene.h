@@ -17,6 +17,7 @@ struct Scene {
     OrbitParams params;    // the record parameters after any dialog settings
     std::string palette = "ember";
     ColorSource source = ColorSource::automatic;
+    ValueMap map = ValueMap::linear;
     double density = 0.0, offset = 0.0;
     std::vector<std::string> settings;  // dialog settings "LABEL=TEXT", applied in order
     int aa = 1;                         // samples per side of a pixel

@@ -21,6 +21,10 @@ TEST(Scene, RoundTripsEveryValueExactly)
     s.params.modeCode = 112;
     s.params.algebraSelector = 4;
     s.source = fhost::ColorSource::pair;
+    s.map = fhost::ValueMap::histogram;
+    s.inside = "#102030";
+    s.gamma = 2.2;
+    s.aa = 3;
     s.settings = {"Magnify:=2.5", "Color Mode:=3; \"quoted\""};
     fhost::Scene back;
     std::string error;
@@ -30,6 +34,8 @@ TEST(Scene, RoundTripsEveryValueExactly)
     EXPECT_EQ(back.view.juliaY, -1.0 / 3.0);
     EXPECT_EQ(back.settings, s.settings);
     EXPECT_TRUE(back.view.julia);
+    EXPECT_EQ(back.map, fhost::ValueMap::histogram);
+    EXPECT_EQ(back.aa, 3);
 }
 
 TEST(Scene, RoundTripsTheExtremesOfEveryKey)

@@ -48,4 +48,4 @@ if [ -n "$failed" ]; then
   echo "fuzz: faults in:$failed (inputs and logs in $build/fuzz/<library>/; keep each input in tests/fuzz/corpus/)"
   exit 1
 fi
-echo "fuzz: no fault in $(ls "$build"/plugins | wc -l) libraries"
+echo "fuzz: no fault in $(ls "$build"/plugins/*.so | wc -l) libraries"
