@@ -67,9 +67,8 @@ int assemble(const AssembleOptions &o)
 
 Command addAssembleCommand(CLI::App &app, const Globals &)
 {
-    CLI::App *command = addCommand(app, "assemble",
-                                   "join the strips of fhost render --tile into the image: fhost assemble -o OUT.png STRIP...\n"
-                                   "The strips may come in any order; every one of them is needed, each once.");
+    CLI::App *command = addCommand(app, "assemble", "join the strips of fhost render --tile into the image: fhost assemble -o OUT.png STRIP...");
+    command->footer("The strips may come in any order; every one of them is needed, each once.");
     auto o = std::make_shared<AssembleOptions>();
     command->add_option("STRIP", o->strips, "the strip files, all N of one render")->type_name("");
     addValue(*command, "-o", "OUT.png", "the image (required; - for standard output)", [o](const std::string &v) { o->output = v; });

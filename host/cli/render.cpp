@@ -131,7 +131,7 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     Scene &scene = o.scene;
     View &view = scene.view;
     OrbitParams &params = scene.params;
-    addValue(c, "--scene", "FILE", "start from a saved scene; the other options change it", [&](const std::string &v) {
+    addValue(c, "--scene", "FILE", "start from a saved scene, or the scene inside an image fhost wrote; the other options change it", [&](const std::string &v) {
         std::string error;
         if (!readScene(v, scene, error))
             fail(error);
@@ -254,12 +254,11 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
 
 Command addRenderCommand(CLI::App &app, const Globals &globals)
 {
-    CLI::App *command = addCommand(app, "render",
-                                   "render an image: fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png\n"
-                                   "Values are taken in this order, the later winning: the scene of --scene, or else the presets of "
-                                   "the formula and the coloring (--no-preset: the defaults listed here), then the dialog settings of "
-                                   "--set typed in, then the other options. -o - writes the PNG to standard output; an existing "
-                                   "output must be a regular file (a symbolic link is written through).");
+    CLI::App *command = addCommand(app, "render", "render an image: fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png");
+    command->footer("Values are taken in this order, the later winning: the scene of --scene, or else the presets of the formula "
+                    "and the coloring (--no-preset: the defaults listed here), then the dialog settings of --set typed in, then "
+                    "the other options. -o - writes the PNG to standard output; an existing output must be a regular file (a "
+                    "symbolic link is written through). Every PNG carries its scene.");
     auto o = std::make_shared<RenderOptions>();
     o->app = command;
     addRenderOptions(*command, *o);
