@@ -132,8 +132,16 @@ done <<CASES
 --inside: '256,0,0' is not|--inside 256,0,0
 --gamma: 0 must be above 0|--gamma 0
 --map: 'cubic' is not linear, log or histogram|--map cubic
+--cycle: 'zigzag' is not repeat or mirror|--cycle zigzag
+unknown palette 'mud' (fhost render --palette help)|--palette mud
 --brightness: -1 must be 0 or more|--brightness -1
 CASES
+
+# The palettes by name, and cycles that repeat or run there and back.
+expect 0 "ember" render --palette help
+for c in repeat mirror; do expect 0 "" $render --size 40x30 --density 2 --cycle $c -o "$work/cycle-$c.png"; done
+! python3 "$tools/png_tool.py" same "$work/cycle-repeat.png" "$work/cycle-mirror.png" ||
+  { echo "FAIL: --cycle mirror gave the image of repeat"; failures=$((failures + 1)); }
 
 # The three value maps give three pictures.
 for m in linear log histogram; do expect 0 "" $render --size 40x30 --map $m -o "$work/map-$m.png"; done

@@ -189,11 +189,22 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--c34", "Z,W", "third and fourth components of c (0,0)", [&](const std::string &v) { parseRealPair("--c34", v, params.c3, params.c4); });
     addValue(c, "--derivative-offset", "D", "added by the Halley steps (0)",
              [&](const std::string &v) { params.derivativeOffset = parseReal("--derivative-offset", v); });
-    addValue(c, "--palette", "NAME", "ember, ocean, gray or rainbow (ember)", [&](const std::string &v) {
+    addValue(c, "--palette", "NAME", "ember, ocean, gray or rainbow; help lists them (ember)", [&](const std::string &v) {
+        if (v == "help") {
+            for (const Palette &p : palettes())
+                std::printf("%s\n", p.name);
+            throw CLI::Success();
+        }
         if (!findPalette(v))
-            fail("--palette: unknown palette '" + shown(v) + "'");
+            fail("--palette: unknown palette '" + shown(v) + "' (fhost render --palette help)");
         scene.palette = v;
     });
+    addValue(c, "--cycle", "repeat|mirror", "with --density: each cycle starts again, or runs there and back (repeat)",
+             [&](const std::string &v) {
+                 if (v != "repeat" && v != "mirror")
+                     fail("--cycle: '" + shown(v) + "' is not repeat or mirror");
+                 scene.cycle = v;
+             });
     addValue(c, "--color-source", "S", "mapped result: auto, mean, 1, 2, 3, or 1+2 as two axes (auto: the mean unless it is flat)",
              [&](const std::string &v) {
                  if (!parseColorSource(v, scene.source))

@@ -137,6 +137,7 @@ ColorMapping mappingOf(const Scene &scene)
         fail("--palette: unknown palette '" + shown(scene.palette) + "'");
     mapping.source = scene.source;
     mapping.map = scene.map;
+    mapping.mirror = scene.cycle == "mirror";
     mapping.density = scene.density;
     mapping.offset = scene.offset;
     return mapping;

@@ -123,6 +123,7 @@ struct Scale {
     ValueMap map = ValueMap::linear;
     double low = 0.0, span = 1.0;
     bool cyclic = false;
+    bool mirror = false;  // cycles go there and back rather than jump from the last stop to the first
     double density = 1.0, offset = 0.0;
     double minimum = 0.0;
     std::vector<double> ranks;  // the values in order (histogram)
@@ -141,7 +142,10 @@ struct Scale {
     {
         if (cyclic) {
             const double t = mapped(v) * density + offset;
-            return t - std::floor(t);
+            if (!mirror)
+                return t - std::floor(t);
+            const double u = 2.0 * (t * 0.5 - std::floor(t * 0.5));
+            return u > 1.0 ? 2.0 - u : u;
         }
         const double t = std::clamp((mapped(v) - low) / span, 0.0, 1.0) + offset;
         return t > 1.0 ? t - std::floor(t) : t;
@@ -153,6 +157,7 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     Scale s;
     s.offset = m.offset;
     s.map = m.map;
+    s.mirror = m.mirror;
     if (m.density != 0.0) {
         s.cyclic = true;
         s.density = m.density;
@@ -260,7 +265,7 @@ std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const 
             const double v = valueOf(results[i], mapping.source);
             Rgb c{0, 0, 0};
             if (std::isfinite(v)) {
-                c = paletteAt(p, hue.position(v), hue.cyclic);
+                c = paletteAt(p, hue.position(v), hue.cyclic && !hue.mirror);
                 if (mapping.source == ColorSource::pair) {
                     const double w = results[i].color2;
                     const double k = std::isfinite(w) ? 0.25 + 0.75 * light.position(w) : 0.0;

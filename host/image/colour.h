@@ -50,6 +50,7 @@ struct ColorMapping {
     // Otherwise the palette repeats every 1/density units of the value.
     double density = 0.0;
     double offset = 0.0;  // shifts the palette position, in cycles
+    bool mirror = false;  // with density: each cycle runs there and back, without a seam
 };
 
 // The inside: every sample whose orbit ran to maxiter without escaping takes colour.

@@ -69,6 +69,7 @@ const Field fields[] = {
     {"inside", Kind::text, AT(inside), nullptr},
     {"gamma", Kind::real, AT(gamma), nullptr},
     {"brightness", Kind::real, AT(brightness), nullptr},
+    {"cycle", Kind::text, AT(cycle), nullptr},
 };
 
 #undef AT
@@ -76,7 +77,7 @@ const Field fields[] = {
 // The keys added after the first scenes were saved: optional, with the defaults.
 bool isLaterKey(const std::string &key)
 {
-    for (const char *later : {"z0", "aa", "inside", "gamma", "brightness"})
+    for (const char *later : {"z0", "aa", "inside", "gamma", "brightness", "cycle"})
         if (key == later)
             return true;
     return false;
@@ -261,6 +262,7 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
         {"inside", s.inside == "palette" || parseColour(s.inside, insideColour)},
         {"gamma", s.gamma > 0},
         {"brightness", s.brightness >= 0},
+        {"cycle", s.cycle == "repeat" || s.cycle == "mirror"},
         {"palette", findPalette(s.palette) != nullptr},
     };
     for (const auto &range : ranges)

@@ -23,6 +23,7 @@ struct Scene {
     int aa = 1;                         // samples per side of a pixel
     std::string inside = "palette";     // the colour of orbits that reached maxiter: "palette" or "#rrggbb"
     double gamma = 1.0, brightness = 1.0;
+    std::string cycle = "repeat";       // how density cycles the palette: "repeat" or "mirror"
 
     // The view of every sample: aa times the pixels on each side over the same part of the plane.
     View sampleView() const

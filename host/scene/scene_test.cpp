@@ -25,6 +25,7 @@ TEST(Scene, RoundTripsEveryValueExactly)
     s.inside = "#102030";
     s.gamma = 2.2;
     s.aa = 3;
+    s.cycle = "mirror";
     s.settings = {"Magnify:=2.5", "Color Mode:=3; \"quoted\""};
     fhost::Scene back;
     std::string error;
@@ -36,6 +37,7 @@ TEST(Scene, RoundTripsEveryValueExactly)
     EXPECT_TRUE(back.view.julia);
     EXPECT_EQ(back.map, fhost::ValueMap::histogram);
     EXPECT_EQ(back.aa, 3);
+    EXPECT_EQ(back.cycle, "mirror");
 }
 
 TEST(Scene, RoundTripsTheExtremesOfEveryKey)
