@@ -36,6 +36,7 @@ struct Field {
     Kind kind;
     void *(*first)(Scene &);
     void *(*second)(Scene &);
+    bool later = false;  // added after the first scenes were saved: may be missing, keeping the default
 };
 
 #define AT(expr) [](Scene &s) -> void * { return &s.expr; }
@@ -47,7 +48,7 @@ const Field fields[] = {
     {"center", Kind::realPair, AT(view.centerX), AT(view.centerY)},
     {"viewWidth", Kind::real, AT(view.viewWidth), nullptr},
     {"julia", Kind::optionalRealPair, AT(view.juliaX), AT(view.juliaY)},
-    {"z0", Kind::realPair, AT(view.z0x), AT(view.z0y)},
+    {"z0", Kind::realPair, AT(view.z0x), AT(view.z0y), true},
     {"maxiter", Kind::integer, AT(params.maxiter), nullptr},
     {"bailout", Kind::real, AT(params.bailout), nullptr},
     {"width", Kind::real, AT(params.width), nullptr},
@@ -65,23 +66,14 @@ const Field fields[] = {
     {"density", Kind::real, AT(density), nullptr},
     {"offset", Kind::real, AT(offset), nullptr},
     {"settings", Kind::textList, AT(settings), nullptr},
-    {"aa", Kind::integer, AT(aa), nullptr},
-    {"inside", Kind::text, AT(inside), nullptr},
-    {"gamma", Kind::real, AT(gamma), nullptr},
-    {"brightness", Kind::real, AT(brightness), nullptr},
-    {"cycle", Kind::text, AT(cycle), nullptr},
+    {"aa", Kind::integer, AT(aa), nullptr, true},
+    {"inside", Kind::text, AT(inside), nullptr, true},
+    {"gamma", Kind::real, AT(gamma), nullptr, true},
+    {"brightness", Kind::real, AT(brightness), nullptr, true},
+    {"cycle", Kind::text, AT(cycle), nullptr, true},
 };
 
 #undef AT
-
-// The keys added after the first scenes were saved: optional, with the defaults.
-bool isLaterKey(const std::string &key)
-{
-    for (const char *later : {"z0", "aa", "inside", "gamma", "brightness", "cycle"})
-        if (key == later)
-            return true;
-    return false;
-}
 
 bool knownKey(const std::string &key)
 {
@@ -233,8 +225,8 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     Scene s;
     for (const Field &f : fields) {
         const auto j = root.find(f.key);
-        if (j == root.end() && isLaterKey(f.key))
-            continue;  // scenes saved before these could be chosen keep the defaults
+        if (j == root.end() && f.later)
+            continue;
         if (j == root.end()) {
             error = std::string("missing key \"").append(f.key).append("\"");
             return false;
