@@ -18,11 +18,12 @@ constexpr size_t headerBytes = sizeof magic + 7 * 4;  // magic, six numbers, the
 constexpr size_t resultBytes = 40;                    // iterations, escaped, 3 zero bytes, 4 doubles
 constexpr uint32_t maxStripPixels = uint32_t(1) << 26;
 
-uint64_t checksum(const std::string &bytes)
+// FNV-1a of the first size bytes.
+uint64_t checksum(const std::string &bytes, size_t size)
 {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (const char c : bytes)
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
     return h;
 }
 
@@ -62,7 +63,7 @@ bool writeStrip(const std::string &path, const Strip &strip, std::string &error)
         for (double v : {r.colorMean, r.color1, r.color2, r.color3})
             put(out, v);
     }
-    put(out, checksum(out));
+    put(out, checksum(out, out.size()));
     return writeTextFile(path, out, error);
 }
 
@@ -97,8 +98,9 @@ bool readStrip(const std::string &path, Strip &strip, std::string &error)
                 " of " + std::to_string(size) + " bytes)";
         return false;
     }
-    size_t end = size_t(size - 8);
-    if (checksum(bytes.substr(0, end)) != take<uint64_t>(bytes, end)) {
+    const size_t end = size_t(size - 8);
+    size_t stored = end;
+    if (checksum(bytes, end) != take<uint64_t>(bytes, stored)) {
         error = path + ": damaged (its checksum does not match)";
         return false;
     }
