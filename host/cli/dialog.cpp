@@ -48,7 +48,7 @@ int dialog(DialogOptions &o, const Globals &globals)
     // The record a render of this coloring starts from, so the dialog shows its real defaults.
     Scene scene = o.noPreset ? Scene{} : presetStart("", o.entry[0], globals.pluginDir);
     if (o.noPreset)
-        scene.formula = "newtonforms:0", scene.coloring = o.entry[0];
+        scene.formula = plainFormula, scene.coloring = o.entry[0];
     if (o.maxiter > 0)
         scene.params.maxiter = o.maxiter;
     Record record;

@@ -80,8 +80,8 @@ Scene entryScene(const GalleryOptions &o, bool formula, const std::string &self,
 {
     Scene scene;
     if (o.noPreset) {
-        scene.formula = formula ? self : !o.partner.empty() ? o.partner : "newtonforms:0";
-        scene.coloring = formula ? (!o.partner.empty() ? o.partner : "stalkset:1") : self;
+        scene.formula = formula ? self : !o.partner.empty() ? o.partner : plainFormula;
+        scene.coloring = formula ? (!o.partner.empty() ? o.partner : plainColoring) : self;
     } else {
         scene = formula ? presetStart(self, o.partner, globals.pluginDir) : presetStart(o.partner, self, globals.pluginDir);
     }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -44,11 +45,15 @@ bool presetOf(const char *option, const std::string &text, const std::string &pl
 
 Scene plainScene(const Scene &scene, const std::string &pluginDir)
 {
+    // The name a loaded library goes by is its file's stem: resolving the path is enough, and
+    // the render itself loads and checks the libraries.
     Scene plain = scene;
     for (auto [option, entry] : {std::pair{"--formula", &plain.formula}, std::pair{"--coloring", &plain.coloring}}) {
-        EntryChoice choice;
-        loadEntry(option, *entry, pluginDir, choice);
-        *entry = choice.library.name() + ":" + std::to_string(choice.entry);
+        const size_t at = entry->rfind(':');
+        const std::string path = at == std::string::npos ? std::string() : resolveLibrary(entry->substr(0, at), pluginDir);
+        if (!path.empty())
+            *entry = std::filesystem::path(path).stem().string() + ":" +
+                     std::to_string(parseInt(option, entry->substr(at + 1), 0, INT32_MAX));
     }
     return plain;
 }
@@ -74,8 +79,8 @@ Scene presetStart(const std::string &formula, const std::string &coloring, const
     }
     // The entries as given (a path stays a path); the partner as its preset names it, or for an
     // entry without a preset the suite's plainest partner.
-    start.formula = !formula.empty() ? formula : hasC ? c.formula : formula.empty() && !coloring.empty() ? "newtonforms:0" : "";
-    start.coloring = !coloring.empty() ? coloring : hasF ? f.coloring : !formula.empty() ? "stalkset:1" : "";
+    start.formula = !formula.empty() ? formula : hasC ? c.formula : formula.empty() && !coloring.empty() ? plainFormula : "";
+    start.coloring = !coloring.empty() ? coloring : hasF ? f.coloring : !formula.empty() ? plainColoring : "";
     return start;
 }
 

@@ -19,6 +19,10 @@ struct RunOptions {
     bool sharedCopies = false;
 };
 
+// The partners of an entry without a preset, and of --no-preset: the plainest of the suite.
+constexpr const char *plainFormula = "newtonforms:0";
+constexpr const char *plainColoring = "stalkset:1";
+
 // The scene as it is saved: its libraries by their plain names, so that it travels.
 Scene plainScene(const Scene &scene, const std::string &pluginDir);
 
