@@ -18,7 +18,7 @@ all:
 run: all
 	mkdir -p out
 	$(BUILD)/bin/fhost render --formula newtonforms:0 --coloring stalkset:1 --size 1024x768 \
-	  --center -0.5,0 --view-width 3 --maxiter 200 --bailout 4 --width 0.05 --magnify 1 -o out/default.png
+	  --center -0.5,0 --view-width 3 --maxiter 200 --bailout 4 --width 0.05 --magnify 1 --no-preset -o out/default.png
 
 test: all
 	ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure

@@ -78,7 +78,7 @@ std::function<Run()> fhostContestant(const Programs &p, int threads, FhostRun &r
         const std::string stats = p.scratch + "/fhost.txt";
         const Run run = runChild({p.fhost, "--plugins", p.pluginDir, "render", "--formula", "newtonforms:0", "--coloring",
                                   "stalkset:0", "--size", "1024x768", "--center", "-0.5,0", "--view-width", "3", "--maxiter",
-                                  "1000", "--bailout", "4", "--threads", std::to_string(threads), "--quiet", "--stats", "-o",
+                                  "1000", "--bailout", "4", "--no-preset", "--threads", std::to_string(threads), "--quiet", "--stats", "-o",
                                   p.scratch + "/fhost.png"},
                                  stats);
         if (run.seconds < record.best.seconds)
