@@ -3,8 +3,8 @@
 # deps.sh native: what the native build, `make run` and `make test` need; deps.sh (or all): also
 # the win32 cross toolchain, Wine, the browser and the fuzzing compiler.
 set -e
-native="g++ cmake make zlib1g-dev googletest libstb-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libdeflate-dev"
-extra="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth chromium clang libclang-rt-14-dev parallel rsync slurm-wlm munge fractalnow"
+native="g++ cmake make zlib1g-dev googletest libstb-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libdeflate-dev gimp-data"
+extra="g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 xvfb xauth chromium clang libclang-rt-14-dev parallel rsync slurm-wlm munge fractalnow"
 case "${1:-all}" in
   native) wanted="$native" ;;
   all) wanted="$native $extra" ;;

@@ -143,6 +143,29 @@ for c in repeat mirror; do expect 0 "" $render --size 40x30 --density 2 --cycle 
 ! python3 "$tools/png_tool.py" same "$work/cycle-repeat.png" "$work/cycle-mirror.png" ||
   { echo "FAIL: --cycle mirror gave the image of repeat"; failures=$((failures + 1)); }
 
+# File palettes: found by name in the shipped folder or read from a path; the scene keeps the
+# colours, never the path, so the image renders again after the file is gone.
+expect 0 "sunset" render --palette help
+printf '0 0 0 black\n255 128 0 orange\n20 40 255\n' >"$work/mine.map"
+expect 0 "" $render --size 40x30 --palette "$work/mine.map" -o "$work/mine.png" --save-scene "$work/mine.json"
+rm "$work/mine.map"
+expect 0 "" render --scene "$work/mine.png" --plugins "$plugins" -o "$work/mine-again.png"
+cmp -s "$work/mine.png" "$work/mine-again.png" && grep -q '"paletteStops": \["#000000","#ff8000","#1428ff"\]' "$work/mine.json" &&
+  ! grep -q 'mine.map' "$work/mine.json" || { echo "FAIL: a file palette's colours are not kept in its scene"; failures=$((failures + 1)); }
+expect 0 "" $render --size 40x30 --palette sunset -o "$work/sunset.png"
+expect 0 "" render --scene "$work/sunset.png" --plugins "$plugins" -o "$work/sunset-again.png"
+cmp -s "$work/sunset.png" "$work/sunset-again.png" || { echo "FAIL: a shipped palette's scene renders another image"; failures=$((failures + 1)); }
+printf '0 0 0\n255 0\n' >"$work/bad.map"
+expect 2 "bad.map: line 2: expected three integers 0..255" $render --palette "$work/bad.map" -o "$work/a.png"
+expect 2 "nothing.ggr: no such file" $render --palette "$work/nothing.ggr" -o "$work/a.png"
+
+# 16 bits a channel: a 16-bit PNG whose scene renders it again; other depths refused.
+expect 0 "" $render --size 40x30 --depth 16 -o "$work/deep.png"
+expect 0 "" render --scene "$work/deep.png" --plugins "$plugins" -o "$work/deep-again.png"
+[ "$(od -An -tu1 -j24 -N1 "$work/deep.png" | tr -d ' ')" = 16 ] && cmp -s "$work/deep.png" "$work/deep-again.png" ||
+  { echo "FAIL: --depth 16 did not write a 16-bit PNG that renders again"; failures=$((failures + 1)); }
+expect 2 "--depth: '12' is not 8 or 16" $render --depth 12 -o "$work/a.png"
+
 # The three value maps give three pictures.
 for m in linear log histogram; do expect 0 "" $render --size 40x30 --map $m -o "$work/map-$m.png"; done
 ! python3 "$tools/png_tool.py" same "$work/map-linear.png" "$work/map-log.png" &&

@@ -46,7 +46,9 @@ int dialog(DialogOptions &o, const Globals &globals)
     EntryChoice coloring;
     loadEntry("dialog", o.entry[0], globals.pluginDir, coloring);
     // The record a render of this coloring starts from, so the dialog shows its real defaults.
-    Scene scene = o.noPreset ? Scene{} : presetStart("", o.entry[0], globals.pluginDir);
+    Scene scene;
+    if (!o.noPreset)
+        scene = presetStart("", o.entry[0], globals.pluginDir);
     if (o.noPreset)
         scene.formula = plainFormula, scene.coloring = o.entry[0];
     if (o.maxiter > 0)

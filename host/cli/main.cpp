@@ -63,8 +63,6 @@ int run(int argc, char **argv)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
-    } catch (const CLI::Success &) {
-        return 0;  // an option that answered by itself, such as --palette help
     } catch (const CLI::ParseError &e) {
         fail(parseErrorText(e));
     }

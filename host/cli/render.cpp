@@ -2,6 +2,7 @@
 #include "host/cli/commands.h"
 
 #include "host/cli/scene_run.h"
+#include "host/image/palette_file.h"
 #include "host/image/supersample.h"
 #include "host/scene/strip.h"
 #include "host/util/files.h"
@@ -22,6 +23,7 @@ struct RenderOptions {
     size_t sceneSettings = 0;             // how many of scene.settings came from the input scene
     std::vector<std::string> newSettings;  // --set on this command line
     std::vector<std::function<void()>> explicitFields;  // dialog fields given as options
+    std::string palette;                  // --palette as given: found once the plugins folder is known
     int tileIndex = 0, tileCount = 0;     // --tile I/N; 0 strips: the whole image
     bool noPreset = false;
     CLI::App *app = nullptr;
@@ -89,9 +91,33 @@ void checkFiles(const RenderOptions &o)
             fail(std::string(p.roles) + " name the same file '" + shown(p.b) + "'");
 }
 
+// --palette: a built-in by name, else a shipped or a file palette whose colours the scene keeps.
+void choosePalette(RenderOptions &o, const Globals &globals)
+{
+    Palette palette;
+    bool builtin = false;
+    std::string error;
+    if (!findPalette(o.palette, globals.pluginDir, palette, builtin, error))
+        fail("--palette: " + shown(error));
+    o.scene.palette = builtin ? o.palette : palette.name;
+    o.scene.filePalette = builtin ? Palette{} : palette;
+}
+
+int listPalettes(const Globals &globals)
+{
+    for (const Palette &p : builtinPalettes())
+        std::printf("%s\n", p.name.c_str());
+    for (const std::string &name : shippedPaletteNames(globals.pluginDir))
+        if (!findBuiltinPalette(name))
+            std::printf("%s\n", shown(name).c_str());
+    return 0;
+}
+
 int renderCommand(RenderOptions &o, const Globals &globals)
 {
     Scene &scene = o.scene;
+    if (o.palette == "help")
+        return listPalettes(globals);
     if (o.output.empty() || (scene.formula.empty() && scene.coloring.empty()))
         fail("render needs -o FILE and --formula or --coloring, or --scene (see fhost render --help)");
     if (o.sceneIn.empty() && !o.noPreset)
@@ -115,6 +141,8 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     }
     for (const auto &apply : o.explicitFields)
         apply();
+    if (!o.palette.empty())
+        choosePalette(o, globals);
     const Scene saved = plainScene(scene, globals.pluginDir);
     // The scene is saved once its image exists: a failed render leaves neither.
     const int status = o.tileCount ? renderStrip(o, saved, globals) : renderScene(scene, o.output, o.run, globals.pluginDir);
@@ -189,16 +217,10 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--c34", "Z,W", "third and fourth components of c (0,0)", [&](const std::string &v) { parseRealPair("--c34", v, params.c3, params.c4); });
     addValue(c, "--derivative-offset", "D", "added by the Halley steps (0)",
              [&](const std::string &v) { params.derivativeOffset = parseReal("--derivative-offset", v); });
-    addValue(c, "--palette", "NAME", "ember, ocean, gray or rainbow; help lists them (ember)", [&](const std::string &v) {
-        if (v == "help") {
-            for (const Palette &p : palettes())
-                std::printf("%s\n", p.name);
-            throw CLI::Success();
-        }
-        if (!findPalette(v))
-            fail("--palette: unknown palette '" + shown(v) + "' (fhost render --palette help)");
-        scene.palette = v;
-    });
+    addValue(c, "--palette", "NAME|FILE",
+             "a built-in palette (ember, ocean, gray, rainbow), a shipped one, or a .map or .ggr file, its colours kept in the "
+             "scene; help lists the names (ember)",
+             [&](const std::string &v) { o.palette = v; });
     addValue(c, "--cycle", "repeat|mirror", "with --density: each cycle starts again, or runs there and back (repeat)",
              [&](const std::string &v) {
                  if (v != "repeat" && v != "mirror")
@@ -236,6 +258,11 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
         scene.brightness = parseReal("--brightness", v);
         if (!(scene.brightness >= 0))
             fail("--brightness: " + shown(v) + " must be 0 or more");
+    });
+    addValue(c, "--depth", "8|16", "bits a channel of the PNG; colours are computed in floating point either way (8)", [&](const std::string &v) {
+        if (v != "8" && v != "16")
+            fail("--depth: '" + shown(v) + "' is not 8 or 16");
+        scene.depth = v == "8" ? 8 : 16;
     });
     addThreads(c, o.run.threads);
     addValue(c, "--lanes", "K", "orbits each thread advances in turn (2)", [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });

@@ -74,6 +74,7 @@ Scene presetStart(const std::string &formula, const std::string &coloring, const
         start.settings = c.settings;
         start.source = c.source;
         start.palette = c.palette;
+        start.filePalette = c.filePalette;
         start.density = c.density;
         start.offset = c.offset;
     }
@@ -137,7 +138,8 @@ namespace {
 ColorMapping mappingOf(const Scene &scene)
 {
     ColorMapping mapping;
-    mapping.palette = findPalette(scene.palette);
+    const bool fromFile = !scene.filePalette.stops.empty() || !scene.filePalette.segments.empty();
+    mapping.palette = fromFile ? &scene.filePalette : findBuiltinPalette(scene.palette);
     if (!mapping.palette)
         fail("--palette: unknown palette '" + shown(scene.palette) + "'");
     mapping.source = scene.source;
@@ -201,17 +203,18 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
     ImageTimes times;
     // Colour statistics over every sample; the samples of a pixel are then averaged.
     const View samples = scene.sampleView();
-    std::vector<uint8_t> sampled = colourImage(results, mappingOf(scene), threads, &times);
+    LinearImage sampled = colourImage(results, mappingOf(scene), threads, &times);
     Rgb inside;
     if (parseColour(scene.inside, inside))
         paintInside(sampled, results, scene.params.maxiter, inside);
-    std::vector<uint8_t> rgb = boxReduce(sampled, samples.width, samples.height, scene.aa);
-    adjustLight(rgb, scene.gamma, scene.brightness);
+    LinearImage linear = boxReduce(sampled, samples.width, samples.height, scene.aa);
+    adjustLight(linear, scene.gamma, scene.brightness);
+    const std::vector<uint8_t> encoded = encodeSrgb(linear, scene.depth, threads);
     // Said even with --quiet: a flat image is an answer the user did not ask for.
-    const std::string flat = flatImageReason(results, rgb, scene.params.maxiter);
+    const std::string flat = flatImageReason(results, scene.depth == 8 ? encoded : encodeSrgb(linear, 8, threads), scene.params.maxiter);
     if (!flat.empty())
         std::fprintf(stderr, "fhost: %s\n", flat.c_str());
-    if (!writePng(output, scene.view.width, scene.view.height, rgb, error, threads, &times, sceneText))
+    if (!writePng(output, scene.view.width, scene.view.height, scene.depth, encoded, error, threads, &times, sceneText))
         return runFailed(error);
     if (stats)
         std::printf("colour mapping %.3f s, PNG encoding %.3f s\n", times.colourSeconds, times.encodeSeconds);

@@ -3,29 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string>
+#include <bitset>
 #include <cstdio>
+#include <string>
 
 namespace fhost {
-
-const std::vector<Palette> &palettes()
-{
-    static const std::vector<Palette> all = {
-        {"ember", {{8, 4, 24}, {90, 20, 90}, {200, 60, 50}, {250, 170, 40}, {255, 250, 200}}},
-        {"ocean", {{0, 8, 40}, {0, 60, 120}, {30, 150, 200}, {200, 240, 255}, {250, 200, 90}}},
-        {"gray", {{0, 0, 0}, {255, 255, 255}}},
-        {"rainbow", {{120, 20, 160}, {40, 70, 220}, {40, 190, 220}, {60, 200, 70}, {240, 200, 40}, {230, 40, 40}}},
-    };
-    return all;
-}
-
-const Palette *findPalette(const std::string &name)
-{
-    for (const Palette &p : palettes())
-        if (name == p.name)
-            return &p;
-    return nullptr;
-}
 
 namespace {
 
@@ -126,7 +108,8 @@ struct Scale {
     bool mirror = false;  // cycles go there and back rather than jump from the last stop to the first
     double density = 1.0, offset = 0.0;
     double minimum = 0.0;
-    std::vector<double> ranks;  // the values in order (histogram)
+    std::vector<double> ranks;     // the values in order (histogram)
+    std::vector<double> distinct;  // the distinct values in order, when the stretch is over them
 
     // The value as the map sees it, before the stretch or the cycles.
     double mapped(double v) const
@@ -135,6 +118,8 @@ struct Scale {
             return std::log1p(std::fmax(0.0, v - minimum));
         if (map == ValueMap::histogram)
             return double(std::lower_bound(ranks.begin(), ranks.end(), v) - ranks.begin()) / double(ranks.size());
+        if (!distinct.empty())
+            return double(std::lower_bound(distinct.begin(), distinct.end(), v) - distinct.begin()) / double(distinct.size() - 1);
         return v;
     }
 
@@ -151,6 +136,34 @@ struct Scale {
         return t > 1.0 ? t - std::floor(t) : t;
     }
 };
+
+// How many of 256 equal steps of the palette the stretched values reach (3 is enough to say).
+size_t paletteSteps(const std::vector<double> &values, const Scale &s, int threads)
+{
+    std::vector<std::bitset<256>> parts(partCount(values.size()));
+    forEachRange(values.size(), threads, [&](size_t part, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            parts[part].set(std::min<size_t>(255, size_t(s.position(values[i]) * 256.0)));
+    });
+    std::bitset<256> all;
+    for (const std::bitset<256> &part : parts)
+        all |= part;
+    return all.count();
+}
+
+// A few values close to one of two large areas, with the other far away, share that area's
+// colour over any range; placed by rank among the distinct values instead, every value keeps
+// a colour of its own, in order.
+void spreadOverDistinct(std::vector<double> &values, Scale &s)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    if (values.size() <= 2)
+        return;
+    s.distinct = std::move(values);
+    s.low = 0.0;
+    s.span = 1.0;
+}
 
 Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, const ColorMapping &m, int threads)
 {
@@ -201,18 +214,16 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     s.low = at(0.02);
     const double high = at(0.98);
     s.span = high > s.low ? high - s.low : 1.0;
+    // Too few colours: the whole range first (the percentiles may have cut off every value but
+    // two large areas), then the values' ranks.
+    if (paletteSteps(values, s, threads) >= 3)
+        return s;
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    s.low = *lo;
+    s.span = *hi > *lo ? *hi - *lo : 1.0;
+    if (paletteSteps(values, s, threads) < 3)
+        spreadOverDistinct(values, s);
     return s;
-}
-
-Rgb paletteAt(const Palette &p, double position, bool wrap)
-{
-    const size_t n = p.stops.size();
-    const double x = position * double(wrap ? n : n - 1);
-    const size_t i = std::min(size_t(x), wrap ? n - 1 : n - 2);
-    const Rgb a = p.stops[i], b = p.stops[(i + 1) % n];
-    const double f = std::clamp(x - double(i), 0.0, 1.0);
-    auto mix = [f](uint8_t u, uint8_t v) { return uint8_t(std::lround(u + (double(v) - u) * f)); };
-    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
 }  // namespace
@@ -250,46 +261,43 @@ bool parseColorSource(const std::string &text, ColorSource &source)
     return false;
 }
 
-std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads,
-                                 ImageTimes *times)
+LinearImage colourImage(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads, ImageTimes *times)
 {
     const auto start = std::chrono::steady_clock::now();
     ColorMapping mapping = chosen;
     mapping.source = chooseSource(results, chosen.source, threads);
-    const Palette &p = mapping.palette ? *mapping.palette : palettes().front();
     const Scale hue = scaleFor(results, mapping.source, mapping, threads);
     const Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
-    std::vector<uint8_t> rgb(results.size() * 3);
+    const PaletteTable table(mapping.palette ? *mapping.palette : builtinPalettes().front(), hue.cyclic && !hue.mirror);
+    LinearImage image(results.size() * 3);
     forEachRange(results.size(), threads, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const double v = valueOf(results[i], mapping.source);
-            Rgb c{0, 0, 0};
+            std::array<float, 3> c{0.0f, 0.0f, 0.0f};
             if (std::isfinite(v)) {
-                c = paletteAt(p, hue.position(v), hue.cyclic && !hue.mirror);
+                c = table.at(hue.position(v));
                 if (mapping.source == ColorSource::pair) {
+                    // The second value darkens from full down to a quarter of the encoded
+                    // brightness: 2.4 is the sRGB curve's exponent.
                     const double w = results[i].color2;
-                    const double k = std::isfinite(w) ? 0.25 + 0.75 * light.position(w) : 0.0;
-                    c = {uint8_t(std::lround(c.r * k)), uint8_t(std::lround(c.g * k)), uint8_t(std::lround(c.b * k))};
+                    const float k = std::isfinite(w) ? float(std::pow(0.25 + 0.75 * light.position(w), 2.4)) : 0.0f;
+                    c = {c[0] * k, c[1] * k, c[2] * k};
                 }
             }
-            rgb[3 * i] = c.r;
-            rgb[3 * i + 1] = c.g;
-            rgb[3 * i + 2] = c.b;
+            std::copy(c.begin(), c.end(), image.begin() + long(3 * i));
         }
     });
     if (times)
         times->colourSeconds = secondsSince(start);
-    return rgb;
+    return image;
 }
 
-void paintInside(std::vector<uint8_t> &rgb, const std::vector<OrbitResult> &results, int maxiter, Rgb colour)
+void paintInside(LinearImage &image, const std::vector<OrbitResult> &results, int maxiter, Rgb colour)
 {
+    const float linear[3] = {float(linearOf(colour.r / 255.0)), float(linearOf(colour.g / 255.0)), float(linearOf(colour.b / 255.0))};
     for (size_t i = 0; i < results.size(); ++i)
-        if (!results[i].escaped && results[i].iterations >= maxiter) {
-            rgb[3 * i] = colour.r;
-            rgb[3 * i + 1] = colour.g;
-            rgb[3 * i + 2] = colour.b;
-        }
+        if (!results[i].escaped && results[i].iterations >= maxiter)
+            std::copy(linear, linear + 3, image.begin() + long(3 * i));
 }
 
 bool parseColour(const std::string &text, Rgb &colour)

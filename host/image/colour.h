@@ -3,8 +3,10 @@
 #define HOST_COLOUR_H
 
 #include "host/engine/orbit.h"
+#include "host/image/palette.h"
 #include "host/image/work.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,15 +16,6 @@ namespace fhost {
 struct Rgb {
     uint8_t r, g, b;
 };
-
-// A gradient through evenly spaced stops; it wraps around when cycled.
-struct Palette {
-    const char *name;
-    std::vector<Rgb> stops;
-};
-
-const std::vector<Palette> &palettes();
-const Palette *findPalette(const std::string &name);
 
 // Which result of the coloring is mapped: the combined value, one of the three colour values,
 // values 1 and 2 together as two axes (palette position and brightness), or automatic: the
@@ -46,23 +39,28 @@ struct ColorMapping {
     ValueMap map = ValueMap::linear;
     // density 0: the image's own value range (2nd to 98th percentile; all of it for log and
     // histogram) is stretched over the palette once, which gives a clear picture whatever scale
-    // an entry's values have.
+    // an entry's values have. When that stretch leaves fewer than three of 256 palette steps, it
+    // is over the whole range instead, and if that leaves as few while the values take more
+    // than two, over the distinct values in order.
     // Otherwise the palette repeats every 1/density units of the value.
     double density = 0.0;
     double offset = 0.0;  // shifts the palette position, in cycles
     bool mirror = false;  // with density: each cycle runs there and back, without a seam
 };
 
+// Colours in linear light, three floats a sample.
+using LinearImage = std::vector<float>;
+
 // The inside: every sample whose orbit ran to maxiter without escaping takes colour.
-void paintInside(std::vector<uint8_t> &rgb, const std::vector<OrbitResult> &results, int maxiter, Rgb colour);
+void paintInside(LinearImage &image, const std::vector<OrbitResult> &results, int maxiter, Rgb colour);
 
 // "#RRGGBB" or "R,G,B" (each 0..255) into colour; false for anything else.
 bool parseColour(const std::string &text, Rgb &colour);
 
-// The colours of a rendered image, three bytes per pixel. Values that are not finite are black.
-// Pixels are mapped on up to threads threads (0: every core), with the same bytes for any count;
-// times, when given, receives the time taken.
-std::vector<uint8_t> colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0,
+// The colours of a rendered image in linear light. Values that are not finite are black.
+// Pixels are mapped on up to threads threads (0: every core), with the same values for any
+// count; times, when given, receives the time taken.
+LinearImage colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0,
                                  ImageTimes *times = nullptr);
 
 }  // namespace fhost

@@ -1,9 +1,11 @@
-// Colour mapping: the same bytes for any thread count, and the same bytes as before it was
-// spread over threads (the hashes below were taken from the one-thread mapping).
+// Colour mapping: the same bytes for any thread count, and the same bytes as before (the
+// hashes below were taken from the one-thread mapping, encoded as 8-bit sRGB).
 #include "host/image/colour.h"
+#include "host/image/supersample.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,15 +59,15 @@ struct Case {
 };
 
 const Case cases[] = {
-    {Varying::mean, ColorSource::automatic, 0.0, 0.0, "ember", 8947668615145675846ull},
-    {Varying::mean, ColorSource::mean, 0.0, 0.3, "ocean", 7960958087294432150ull},
-    {Varying::mean, ColorSource::mean, 0.7, 0.0, "rainbow", 8141304602323518385ull},
-    {Varying::pair, ColorSource::automatic, 0.0, 0.0, "gray", 10506326293673022723ull},
-    {Varying::pair, ColorSource::pair, 1.3, 0.25, "ember", 9829496002784832125ull},
-    {Varying::pair, ColorSource::value1, 0.0, 0.0, "rainbow", 11701815944816153140ull},
-    {Varying::value2, ColorSource::automatic, 0.0, 0.0, "ocean", 2265599293538831207ull},
-    {Varying::value3, ColorSource::automatic, 0.0, 0.9, "ember", 1386917354290939895ull},
-    {Varying::value3, ColorSource::value3, 2.0, 0.0, "gray", 1642824247738589010ull},
+    {Varying::mean, ColorSource::automatic, 0.0, 0.0, "ember", 12338149483938532351ull},
+    {Varying::mean, ColorSource::mean, 0.0, 0.3, "ocean", 117380597130947239ull},
+    {Varying::mean, ColorSource::mean, 0.7, 0.0, "rainbow", 12264536093180587379ull},
+    {Varying::pair, ColorSource::automatic, 0.0, 0.0, "gray", 4812240067457257432ull},
+    {Varying::pair, ColorSource::pair, 1.3, 0.25, "ember", 6165803004028160232ull},
+    {Varying::pair, ColorSource::value1, 0.0, 0.0, "rainbow", 2042882923880375942ull},
+    {Varying::value2, ColorSource::automatic, 0.0, 0.0, "ocean", 14514798265533266318ull},
+    {Varying::value3, ColorSource::automatic, 0.0, 0.9, "ember", 2230861764933800042ull},
+    {Varying::value3, ColorSource::value3, 2.0, 0.0, "gray", 10113028237058549737ull},
     {Varying::nothing, ColorSource::automatic, 0.0, 0.0, "ember", 2482928778298317909ull},
 };
 
@@ -74,16 +76,53 @@ TEST(Colour, SameBytesForAnyThreadCountAndAsBefore)
     for (const Case &c : cases) {
         const std::vector<OrbitResult> results = sample(c.varying);
         ColorMapping mapping;
-        mapping.palette = fhost::findPalette(c.palette);
+        mapping.palette = fhost::findBuiltinPalette(c.palette);
         mapping.source = c.source;
         mapping.density = c.density;
         mapping.offset = c.offset;
-        const std::vector<uint8_t> one = fhost::colourImage(results, mapping, 1);
+        const fhost::LinearImage one = fhost::colourImage(results, mapping, 1);
         const size_t k = size_t(&c - cases);
-        EXPECT_EQ(fnv(one), c.hash) << "case " << k;
+        EXPECT_EQ(fnv(fhost::encodeSrgb(one, 8, 1)), c.hash) << "case " << k;
         for (int threads : {2, 3, 7, 16, 0})
             EXPECT_EQ(fhost::colourImage(results, mapping, threads), one) << "case " << k << ", " << threads << " threads";
     }
+}
+
+size_t colourCount(const std::vector<OrbitResult> &results)
+{
+    ColorMapping mapping;
+    mapping.source = ColorSource::mean;
+    const std::vector<uint8_t> rgb = fhost::encodeSrgb(fhost::colourImage(results, mapping, 2), 8, 1);
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        colours.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    std::sort(colours.begin(), colours.end());
+    return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+// Two large areas and a few thin lines of values: the 2nd and 98th percentiles fall on the
+// areas and paint every line in one area's colour.
+TEST(Colour, StretchDoesNotCollapseToTwoColours)
+{
+    std::vector<OrbitResult> results(10000, OrbitResult{5, true, 0.0, 0.0, 0.0, 0.0});
+    // Lines below the lower area, spread widely: the whole range keeps them apart.
+    for (size_t i = 0; i < results.size(); ++i)
+        results[i].colorMean = i < 150 ? 0.4 + 0.004 * double(i) : i < 1000 ? 1.0 : 2.0;
+    EXPECT_GE(colourCount(results), 100u);
+    // Lines packed against the lower area: only their ranks keep them apart.
+    for (size_t i = 0; i < results.size(); ++i)
+        results[i].colorMean = i < 1000 ? 0.0 : i < 1150 ? 1e-4 * double(i % 6 + 1) : 1.0;
+    EXPECT_EQ(colourCount(results), 8u) << "one colour per distinct value";
+
+    // Two distinct values stay two colours, at the palette's ends.
+    for (OrbitResult &r : results)
+        r.colorMean = r.colorMean == 1.0 ? 1.0 : 0.0;
+    ColorMapping mapping;
+    mapping.source = ColorSource::mean;
+    const fhost::LinearImage two = fhost::colourImage(results, mapping, 2);
+    const fhost::PaletteTable table(fhost::builtinPalettes().front(), false);
+    EXPECT_EQ(two[0], table.at(0.0)[0]);
+    EXPECT_EQ(two[3 * 9999], table.at(1.0)[0]);
 }
 
 TEST(Colour, ReportsItsTime)

@@ -69,28 +69,41 @@ struct Size {
 // than a whole band; many bands with a partial last one.
 const Size sizes[] = {{1, 1}, {5, 3}, {333, 257}, {50000, 3}, {1024, 768}};
 
+// stb decodes either depth; 16-bit channels are compared with the big-endian pairs written.
+bool decodesTo(const std::vector<uint8_t> &png, const Size &s, int depth, const std::vector<uint8_t> &rgb)
+{
+    int width = 0, height = 0, channels = 0;
+    bool same = false;
+    if (depth == 8) {
+        uint8_t *decoded = stbi_load_from_memory(png.data(), int(png.size()), &width, &height, &channels, 3);
+        same = decoded && std::equal(rgb.begin(), rgb.end(), decoded);
+        stbi_image_free(decoded);
+    } else {
+        uint16_t *decoded = stbi_load_16_from_memory(png.data(), int(png.size()), &width, &height, &channels, 3);
+        same = decoded;
+        for (size_t i = 0; same && i < rgb.size() / 2; ++i)
+            same = decoded[i] == (rgb[2 * i] << 8 | rgb[2 * i + 1]);
+        stbi_image_free(decoded);
+    }
+    return same && width == s.width && height == s.height && channels == 3;
+}
+
 TEST(Png, DecodesToThePixelsAndIsTheSameForAnyThreadCount)
 {
     const std::string path = testing::TempDir() + "fhost_png_test.png";
-    for (const Size &s : sizes) {
-        const std::vector<uint8_t> rgb = picture(s.width, s.height);
-        std::string error;
-        ASSERT_TRUE(fhost::writePng(path, s.width, s.height, rgb, error, 1)) << error;
-        const std::vector<uint8_t> one = readFile(path);
-        EXPECT_TRUE(chunksIntact(one)) << s.width << "x" << s.height;
-        int width = 0, height = 0, channels = 0;
-        uint8_t *decoded = stbi_load_from_memory(one.data(), int(one.size()), &width, &height, &channels, 3);
-        ASSERT_NE(decoded, nullptr) << s.width << "x" << s.height << ": " << stbi_failure_reason();
-        EXPECT_EQ(width, s.width);
-        EXPECT_EQ(height, s.height);
-        EXPECT_EQ(channels, 3);
-        EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), decoded)) << s.width << "x" << s.height;
-        stbi_image_free(decoded);
-        for (int threads : {2, 5, 0}) {
-            ASSERT_TRUE(fhost::writePng(path, s.width, s.height, rgb, error, threads)) << error;
-            EXPECT_EQ(readFile(path), one) << s.width << "x" << s.height << ", " << threads << " threads";
+    for (int depth : {8, 16})
+        for (const Size &s : sizes) {
+            const std::vector<uint8_t> rgb = picture(s.width * depth / 8, s.height);
+            std::string error;
+            ASSERT_TRUE(fhost::writePng(path, s.width, s.height, depth, rgb, error, 1)) << error;
+            const std::vector<uint8_t> one = readFile(path);
+            EXPECT_TRUE(chunksIntact(one)) << s.width << "x" << s.height;
+            EXPECT_TRUE(decodesTo(one, s, depth, rgb)) << s.width << "x" << s.height << ", " << depth << " bits: " << stbi_failure_reason();
+            for (int threads : {2, 5, 0}) {
+                ASSERT_TRUE(fhost::writePng(path, s.width, s.height, depth, rgb, error, threads)) << error;
+                EXPECT_EQ(readFile(path), one) << s.width << "x" << s.height << ", " << threads << " threads";
+            }
         }
-    }
     std::remove(path.c_str());
 }
 
@@ -99,7 +112,7 @@ TEST(Png, ReportsItsTimeAndFailsInOneLine)
     fhost::ImageTimes times;
     times.encodeSeconds = -1.0;
     std::string error;
-    EXPECT_FALSE(fhost::writePng(testing::TempDir() + "no/such/folder/x.png", 2, 2, picture(2, 2), error, 0, &times));
+    EXPECT_FALSE(fhost::writePng(testing::TempDir() + "no/such/folder/x.png", 2, 2, 8, picture(2, 2), error, 0, &times));
     EXPECT_NE(error, "");
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_GE(times.encodeSeconds, 0.0);

@@ -7,35 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(FHOST_USE_STB)
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
-#else
 #include <zlib.h>
-#endif
 
 namespace fhost {
 
 namespace {
 
-#if defined(FHOST_USE_STB)
-void appendToBuffer(void *context, void *data, int size)
-{
-    auto *out = static_cast<std::vector<uint8_t> *>(context);
-    out->insert(out->end(), static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + size);
-}
-
-// The text chunk goes right after the signature and IHDR (8 + 25 bytes), before the pixels.
-bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int, const std::vector<uint8_t> &text)
-{
-    std::vector<uint8_t> png;
-    if (!stbi_write_png_to_func(appendToBuffer, &png, width, height, 3, rgb.data(), width * 3) || png.size() < 33)
-        return false;
-    png.insert(png.begin() + 33, text.begin(), text.end());
-    return std::fwrite(png.data(), 1, png.size(), f) == png.size();
-}
-#else
 uint8_t paeth(int a, int b, int c)
 {
     const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -43,8 +20,9 @@ uint8_t paeth(int a, int b, int c)
 }
 
 // One row filtered the way that leaves the smallest sum of signed byte magnitudes, libpng's
-// default choice; out holds the filter type and then the row. prev is null on the top row.
-void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, uint8_t *out, std::vector<uint8_t> &trial)
+// default choice; out holds the filter type and then the row. prev is null on the top row;
+// bpp is the bytes of a pixel, which the filters look back by.
+void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, size_t bpp, uint8_t *out, std::vector<uint8_t> &trial)
 {
     trial.resize(size + 1);
     unsigned long best = 0;
@@ -52,7 +30,7 @@ void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, uint8_t *ou
         trial[0] = uint8_t(type);
         unsigned long cost = 0;
         for (size_t i = 0; i < size; ++i) {
-            const int a = i >= 3 ? row[i - 3] : 0, b = prev ? prev[i] : 0, c = prev && i >= 3 ? prev[i - 3] : 0;
+            const int a = i >= bpp ? row[i - bpp] : 0, b = prev ? prev[i] : 0, c = prev && i >= bpp ? prev[i - bpp] : 0;
             const int predicted = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth(a, b, c);
             const uint8_t v = uint8_t(row[i] - predicted);
             trial[i + 1] = v;
@@ -74,11 +52,11 @@ struct Band {
     bool ok = false;
 };
 
-void compressBand(const std::vector<uint8_t> &rgb, size_t rowSize, size_t first, size_t end, bool last, Band &band)
+void compressBand(const std::vector<uint8_t> &rgb, size_t rowSize, size_t bpp, size_t first, size_t end, bool last, Band &band)
 {
     std::vector<uint8_t> filtered((end - first) * (rowSize + 1)), trial;
     for (size_t y = first; y < end; ++y)
-        filterRow(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : nullptr, rowSize,
+        filterRow(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : nullptr, rowSize, bpp,
                   filtered.data() + (y - first) * (rowSize + 1), trial);
     z_stream z{};
     if (deflateInit2(&z, pngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -115,17 +93,18 @@ bool writeChunk(std::FILE *f, const char *type, const std::vector<uint8_t> &data
            (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size()) && std::fwrite(tail.data(), 1, 4, f) == 4;
 }
 
-bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb, int threads, const std::vector<uint8_t> &text)
+bool encode(std::FILE *f, int width, int height, int depth, const std::vector<uint8_t> &rgb, int threads,
+            const std::vector<uint8_t> &text)
 {
-    if (width <= 0 || height <= 0)
+    const size_t bpp = depth == 16 ? 6 : 3, rowSize = size_t(width) * bpp, rows = size_t(height);
+    if (width <= 0 || height <= 0 || rgb.size() != rowSize * rows)
         return false;
-    const size_t rowSize = size_t(width) * 3, rows = size_t(height);
     // Bands of about 128 KB: enough for deflate's 32 KB window to matter little, small enough
     // to keep every core busy on a 1024x768 image.
     const size_t bandRows = std::max<size_t>(1, (size_t(1) << 17) / (rowSize + 1));
     std::vector<Band> bands((rows + bandRows - 1) / bandRows);
     forEachPart(bands.size(), threads, [&](size_t i) {
-        compressBand(rgb, rowSize, i * bandRows, std::min(rows, (i + 1) * bandRows), i + 1 == bands.size(), bands[i]);
+        compressBand(rgb, rowSize, bpp, i * bandRows, std::min(rows, (i + 1) * bandRows), i + 1 == bands.size(), bands[i]);
     });
     uLong adler = 1;
     for (const Band &b : bands) {
@@ -139,7 +118,7 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
     std::vector<uint8_t> header;
     putBigEndian(header, uint32_t(width));
     putBigEndian(header, uint32_t(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, not interlaced
+    header.insert(header.end(), {uint8_t(depth), 2, 0, 0, 0});  // bits a channel, RGB, deflate, adaptive filters, not interlaced
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     bool ok = std::fwrite(signature, 1, 8, f) == 8 && writeChunk(f, "IHDR", header) &&
               (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size());
@@ -147,16 +126,15 @@ bool encode(std::FILE *f, int width, int height, const std::vector<uint8_t> &rgb
         ok = ok && writeChunk(f, "IDAT", b.deflated);
     return ok && writeChunk(f, "IEND", {});
 }
-#endif
 
 }  // namespace
 
-bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error,
+bool writePng(const std::string &path, int width, int height, int depth, const std::vector<uint8_t> &rgb, std::string &error,
               int threads, ImageTimes *times, const std::string &scene)
 {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<uint8_t> text = scene.empty() ? std::vector<uint8_t>() : textChunk(sceneKeyword, scene);
-    const bool ok = writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, rgb, threads, text); }, error);
+    const bool ok = writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, depth, rgb, threads, text); }, error);
     if (times)
         times->encodeSeconds = secondsSince(start);
     return ok;

@@ -14,11 +14,12 @@ namespace fhost {
 // before while the work is spread over threads.
 constexpr int pngLevel = 6;
 
-// Writes 8-bit RGB pixels, rows top to bottom, to path, whole or not at all (writeFileAtomically).
+// Writes RGB pixels of depth 8 or 16 bits a channel (16: big-endian, two bytes), rows top to
+// bottom, to path, whole or not at all (writeFileAtomically).
 // Encodes on up to threads threads (0: every core); the file is the same for any count. times,
 // when given, receives the time taken. A scene (JSON), when given, goes into an iTXt chunk under
 // "fhost scene" before the pixels. On failure returns false with a one-line error.
-bool writePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgb, std::string &error,
+bool writePng(const std::string &path, int width, int height, int depth, const std::vector<uint8_t> &rgb, std::string &error,
               int threads = 0, ImageTimes *times = nullptr, const std::string &scene = {});
 
 }  // namespace fhost

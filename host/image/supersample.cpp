@@ -1,5 +1,6 @@
 #include "host/image/supersample.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -7,23 +8,29 @@ namespace fhost {
 
 namespace {
 
-double linearOf(double s) { return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); }
-double srgbOf(double l) { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; }
+// Channels are encoded in parts of this many; a part's work never depends on the thread count.
+constexpr size_t partChannels = 1 << 16;
+
+// The 8-bit code of a linear value is the number of codes whose lower edge it reaches: the same
+// as rounding the encoded value, at a few comparisons instead of a power.
+struct EightBitEdges {
+    std::array<float, 255> edges{};
+    EightBitEdges()
+    {
+        for (int k = 1; k < 256; ++k)
+            edges[size_t(k - 1)] = float(linearOf((k - 0.5) / 255.0));
+    }
+    uint8_t code(float linear) const { return uint8_t(std::upper_bound(edges.begin(), edges.end(), linear) - edges.begin()); }
+};
 
 }  // namespace
 
-std::vector<uint8_t> boxReduce(const std::vector<uint8_t> &rgb, int width, int height, int n)
+LinearImage boxReduce(const LinearImage &image, int width, int height, int n)
 {
-    static const std::array<double, 256> linear = [] {
-        std::array<double, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[size_t(i)] = linearOf(i / 255.0);
-        return t;
-    }();
     if (n <= 1)
-        return rgb;
+        return image;
     const int w = width / n, h = height / n;
-    std::vector<uint8_t> out(size_t(w) * size_t(h) * 3);
+    LinearImage out(size_t(w) * size_t(h) * 3);
     const double samples = double(n) * double(n);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -31,24 +38,38 @@ std::vector<uint8_t> boxReduce(const std::vector<uint8_t> &rgb, int width, int h
                 double sum = 0.0;
                 for (int k = 0; k < n; ++k)
                     for (int j = 0; j < n; ++j)
-                        sum += linear[rgb[(size_t(y * n + k) * size_t(width) + size_t(x * n + j)) * 3 + size_t(c)]];
-                const double s = srgbOf(sum / samples);
-                out[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = uint8_t(std::lround(std::fmin(1.0, std::fmax(0.0, s)) * 255.0));
+                        sum += image[(size_t(y * n + k) * size_t(width) + size_t(x * n + j)) * 3 + size_t(c)];
+                out[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = float(sum / samples);
             }
     return out;
 }
 
-void adjustLight(std::vector<uint8_t> &rgb, double gamma, double brightness)
+void adjustLight(LinearImage &image, double gamma, double brightness)
 {
     if (gamma == 1.0 && brightness == 1.0)
         return;
-    std::array<uint8_t, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        const double l = std::fmin(1.0, linearOf(i / 255.0) * brightness);
-        table[size_t(i)] = uint8_t(std::lround(std::fmax(0.0, srgbOf(std::pow(l, 1.0 / gamma))) * 255.0));
-    }
-    for (uint8_t &c : rgb)
-        c = table[c];
+    for (float &c : image)
+        c = float(std::pow(std::fmin(1.0, double(c) * brightness), 1.0 / gamma));
+}
+
+std::vector<uint8_t> encodeSrgb(const LinearImage &image, int depth, int threads)
+{
+    static const EightBitEdges eight;
+    const size_t bytes = depth == 16 ? 2 : 1;
+    std::vector<uint8_t> out(image.size() * bytes);
+    forEachPart((image.size() + partChannels - 1) / partChannels, threads, [&](size_t part) {
+        const size_t end = std::min(image.size(), (part + 1) * partChannels);
+        for (size_t i = part * partChannels; i < end; ++i) {
+            if (bytes == 1) {
+                out[i] = eight.code(image[i]);
+                continue;
+            }
+            const long v = std::lround(std::clamp(srgbOf(std::clamp(double(image[i]), 0.0, 1.0)), 0.0, 1.0) * 65535.0);
+            out[2 * i] = uint8_t(v >> 8);
+            out[2 * i + 1] = uint8_t(v);
+        }
+    });
+    return out;
 }
 
 }  // namespace fhost

@@ -1,7 +1,9 @@
-// Work in linear light: supersampling (n x n samples of a pixel averaged after colour mapping)
-// and the final image's gamma and brightness.
+// Work in linear light: supersampling (n x n samples of a pixel averaged after colour mapping),
+// the final image's gamma and brightness, and the sRGB bytes a PNG holds.
 #ifndef HOST_IMAGE_SUPERSAMPLE_H
 #define HOST_IMAGE_SUPERSAMPLE_H
+
+#include "host/image/colour.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,13 +13,16 @@ namespace fhost {
 // The largest number of samples a side of a pixel takes.
 constexpr int maxSamplesPerSide = 8;
 
-// rgb (8-bit RGB rows of width x height samples, both multiples of n) reduced to one pixel per
-// n x n block: each channel decoded from sRGB, averaged, encoded again and rounded.
-std::vector<uint8_t> boxReduce(const std::vector<uint8_t> &rgb, int width, int height, int n);
+// image (rows of width x height samples, both multiples of n) reduced to one pixel per n x n
+// block, each channel the mean of the block's.
+LinearImage boxReduce(const LinearImage &image, int width, int height, int n);
 
-// The final image's light: each channel in linear light times brightness, then raised to
-// 1/gamma; gamma 1 and brightness 1 leave every byte as it is.
-void adjustLight(std::vector<uint8_t> &rgb, double gamma, double brightness);
+// The final image's light: each channel times brightness, clipped to 1, then raised to 1/gamma.
+void adjustLight(LinearImage &image, double gamma, double brightness);
+
+// The image encoded as sRGB, 8 bits a channel, or 16 bits big-endian as a PNG stores them;
+// on up to threads threads with the same bytes for any count.
+std::vector<uint8_t> encodeSrgb(const LinearImage &image, int depth, int threads = 0);
 
 }  // namespace fhost
 

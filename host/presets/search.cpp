@@ -6,6 +6,7 @@
 #include "host/engine/kind.h"
 #include "host/engine/render.h"
 #include "host/image/colour.h"
+#include "host/image/supersample.h"
 #include "host/scene/scene.h"
 
 #include <algorithm>
@@ -80,11 +81,11 @@ bool renderSmall(const Scene &scene, int width, int height, std::vector<OrbitRes
         return false;
     }
     ColorMapping mapping;
-    mapping.palette = findPalette(scene.palette);
+    mapping.palette = findBuiltinPalette(scene.palette);
     mapping.source = scene.source;
     mapping.density = scene.density;
     mapping.offset = scene.offset;
-    grey = greyImage(colourImage(results, mapping, 1));
+    grey = greyImage(encodeSrgb(colourImage(results, mapping, 1), 8, 1));
     return true;
 }
 

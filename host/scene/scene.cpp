@@ -28,7 +28,7 @@ std::string jsonReason(const std::exception &e)
     return tag == std::string::npos ? what : what.substr(tag + 2);
 }
 
-enum class Kind { text, real, integer, realPair, intPair, optionalRealPair, textList };
+enum class Kind { text, real, integer, realPair, intPair, optionalRealPair, textList, stops, segments };
 
 // One key of the scene file and where its value lives. Pairs use both accessors.
 struct Field {
@@ -71,6 +71,10 @@ const Field fields[] = {
     {"gamma", Kind::real, AT(gamma), nullptr, true},
     {"brightness", Kind::real, AT(brightness), nullptr, true},
     {"cycle", Kind::text, AT(cycle), nullptr, true},
+    {"depth", Kind::integer, AT(depth), nullptr, true},
+    // A file palette's colours, written only for one: a scene never names a palette file.
+    {"paletteStops", Kind::stops, AT(filePalette.stops), nullptr, true},
+    {"paletteSegments", Kind::segments, AT(filePalette.segments), nullptr, true},
 };
 
 #undef AT
@@ -118,6 +122,57 @@ bool readIntPair(const Json &j, void *a, void *b)
     return j.is_array() && j.size() == 2 && readInt(j[0], *static_cast<int *>(a)) && readInt(j[1], *static_cast<int *>(b));
 }
 
+// A stop as "#rrggbb": the files' colours are 8-bit, so the text is exact.
+Json writeStop(const Srgb &c)
+{
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", unsigned(std::lround(c.r * 255)), unsigned(std::lround(c.g * 255)),
+                  unsigned(std::lround(c.b * 255)));
+    return hex;
+}
+
+bool readStops(const Json &j, std::vector<Srgb> &stops)
+{
+    stops.clear();
+    if (!j.is_array() || j.empty() || j.size() > 256)
+        return false;
+    for (const Json &item : j) {
+        Rgb c;
+        if (!item.is_string() || item.get<std::string>().size() != 7 || !parseColour(item.get<std::string>(), c))
+            return false;
+        stops.push_back({c.r / 255.0, c.g / 255.0, c.b / 255.0});
+    }
+    return true;
+}
+
+// A segment as [left, middle, right, r, g, b, r, g, b, blend, blending].
+Json writeSegment(const Segment &g)
+{
+    return Json::array({real(g.left), real(g.middle), real(g.right), real(g.from.r), real(g.from.g), real(g.from.b), real(g.to.r),
+                        real(g.to.g), real(g.to.b), int(g.blend), int(g.blending)});
+}
+
+bool readSegments(const Json &j, std::vector<Segment> &segments)
+{
+    segments.clear();
+    if (!j.is_array() || j.empty() || j.size() > 4096)
+        return false;
+    for (const Json &item : j) {
+        double v[9];
+        int blend, blending;
+        if (!item.is_array() || item.size() != 11 || !readInt(item[9], blend) || !readInt(item[10], blending) || blend < 0 ||
+            blend > int(Blend::step) || blending < 0 || blending > int(Blending::hsvClockwise))
+            return false;
+        for (size_t k = 0; k < 9; ++k)
+            if (!readReal(item[k], v[k]))
+                return false;
+        if (!(0.0 <= v[0] && v[0] <= v[1] && v[1] <= v[2] && v[2] <= 1.0) || (!segments.empty() && v[0] < segments.back().left))
+            return false;
+        segments.push_back({v[0], v[1], v[2], {v[3], v[4], v[5]}, {v[6], v[7], v[8]}, Blend(blend), Blending(blending)});
+    }
+    return true;
+}
+
 bool readField(const Field &f, const Json &j, Scene &s)
 {
     void *a = f.first(s);
@@ -147,6 +202,8 @@ bool readField(const Field &f, const Json &j, Scene &s)
         }
         return true;
     }
+    case Kind::stops: return readStops(j, *static_cast<std::vector<Srgb> *>(a));
+    case Kind::segments: return readSegments(j, *static_cast<std::vector<Segment> *>(a));
     }
     return false;
 }
@@ -164,6 +221,18 @@ Json writeField(const Field &f, Scene &s)
     case Kind::optionalRealPair:
         return s.view.julia ? Json::array({real(*static_cast<double *>(a)), real(*static_cast<double *>(b))}) : Json();
     case Kind::textList: return *static_cast<std::vector<std::string> *>(a);
+    case Kind::stops: {
+        Json list = Json::array();
+        for (const Srgb &c : *static_cast<std::vector<Srgb> *>(a))
+            list.push_back(writeStop(c));
+        return list;
+    }
+    case Kind::segments: {
+        Json list = Json::array();
+        for (const Segment &g : *static_cast<std::vector<Segment> *>(a))
+            list.push_back(writeSegment(g));
+        return list;
+    }
     }
     return Json();
 }
@@ -175,8 +244,11 @@ std::string sceneToJson(const Scene &scene)
     Scene s = scene;
     Json doc = Json::object();
     doc["version"] = sceneVersion;
-    for (const Field &f : fields)
-        doc[f.key] = writeField(f, s);
+    for (const Field &f : fields) {
+        const Json value = writeField(f, s);
+        if (!((f.kind == Kind::stops || f.kind == Kind::segments) && value.empty()))
+            doc[f.key] = value;
+    }
     doc["colorSource"] = colorSourceName(scene.source);
     doc["map"] = valueMapName(scene.map);
     // One key per line, each value on its line: readable and easy to compare.
@@ -255,7 +327,9 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
         {"gamma", s.gamma > 0},
         {"brightness", s.brightness >= 0},
         {"cycle", s.cycle == "repeat" || s.cycle == "mirror"},
-        {"palette", findPalette(s.palette) != nullptr},
+        {"depth", s.depth == 8 || s.depth == 16},
+        {"palette", findBuiltinPalette(s.palette) != nullptr || !s.filePalette.stops.empty() || !s.filePalette.segments.empty()},
+        {"paletteSegments", s.filePalette.stops.empty() || s.filePalette.segments.empty()},
     };
     for (const auto &range : ranges)
         if (!range.ok) {
@@ -282,6 +356,8 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
         error = "key \"map\" is not linear, log or histogram";
         return false;
     }
+    if (!s.filePalette.stops.empty() || !s.filePalette.segments.empty())
+        s.filePalette.name = s.palette;
     scene = s;
     return true;
 }

@@ -15,7 +15,8 @@ struct Scene {
     std::string coloring;
     View view;
     OrbitParams params;    // the record parameters after any dialog settings
-    std::string palette = "ember";
+    std::string palette = "ember";  // a built-in palette, or the name of the file palette below
+    Palette filePalette;             // a palette read from a file, its colours kept in the scene
     ColorSource source = ColorSource::automatic;
     ValueMap map = ValueMap::linear;
     double density = 0.0, offset = 0.0;
@@ -24,6 +25,7 @@ struct Scene {
     std::string inside = "palette";     // the colour of orbits that reached maxiter: "palette" or "#rrggbb"
     double gamma = 1.0, brightness = 1.0;
     std::string cycle = "repeat";       // how density cycles the palette: "repeat" or "mirror"
+    int depth = 8;                      // bits a channel of the PNG: 8 or 16
 
     // The view of every sample: aa times the pixels on each side over the same part of the plane.
     View sampleView() const

@@ -27,6 +27,10 @@ TEST(Scene, RoundTripsEveryValueExactly)
     s.aa = 3;
     s.cycle = "mirror";
     s.settings = {"Magnify:=2.5", "Color Mode:=3; \"quoted\""};
+    s.depth = 16;
+    s.palette = "mine";
+    s.filePalette.segments = {{0.0, 0.1, 0.3, {0.1, 0.2, 0.3}, {1.0 / 3.0, 0.5, 0.7}, fhost::Blend::sine, fhost::Blending::hsvClockwise},
+                              {0.3, 0.9, 1.0, {0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, fhost::Blend::step, fhost::Blending::rgb}};
     fhost::Scene back;
     std::string error;
     ASSERT_TRUE(fhost::sceneFromJson(fhost::sceneToJson(s), back, error)) << error;
@@ -38,6 +42,11 @@ TEST(Scene, RoundTripsEveryValueExactly)
     EXPECT_EQ(back.map, fhost::ValueMap::histogram);
     EXPECT_EQ(back.aa, 3);
     EXPECT_EQ(back.cycle, "mirror");
+    EXPECT_EQ(back.depth, 16);
+    ASSERT_EQ(back.filePalette.segments.size(), 2u);
+    EXPECT_EQ(back.filePalette.segments[0].to.r, 1.0 / 3.0);
+    EXPECT_EQ(back.filePalette.segments[1].blend, fhost::Blend::step);
+    EXPECT_EQ(back.filePalette.name, "mine");
 }
 
 TEST(Scene, RoundTripsTheExtremesOfEveryKey)
@@ -100,6 +109,13 @@ TEST(Scene, ErrorsNameTheKey)
         {"\"bailout\": 4", "\"bailout\": +4", "parse error"},
         {"\"bailout\": 4", "\"bailout\": .5", "parse error"},
         {"\"palette\": \"ember\"", "\"palette\": \"\\u00zz\"", "parse error"},
+        {"\"palette\": \"ember\"", "\"palette\": \"mud\"", "key \"palette\" is out of range"},
+        {"\"palette\": \"ember\"", "\"palette\": \"mine\",\n  \"paletteStops\": [\"#00000\"]", "key \"paletteStops\" has a value of the wrong kind"},
+        {"\"palette\": \"ember\"", "\"palette\": \"mine\",\n  \"paletteSegments\": [[0.5, 0.2, 1, 0, 0, 0, 1, 1, 1, 0, 0]]",
+         "key \"paletteSegments\" has a value of the wrong kind"},
+        {"\"palette\": \"ember\"", "\"palette\": \"mine\",\n  \"paletteSegments\": [[0, 0.2, 1, 0, 0, 0, 1, 1, 1, 6, 0]]",
+         "key \"paletteSegments\" has a value of the wrong kind"},
+        {"\"depth\": 8", "\"depth\": 12", "key \"depth\" is out of range"},
     };
     fhost::Scene named;
     named.formula = "newtonforms:0";
