@@ -199,8 +199,9 @@ int main(int argc, char **argv)
         std::perror("anchor_bench: scratch folder");
         return 1;
     }
-    bench::wholeProcess({(bin / "fhost").string(), dir, (bin / "anchor_inline").string(), inPath("fractalnow"), scratch},
-                        threads);
+    const bench::Programs programs{(bin / "fhost").string(), dir, (bin / "anchor_inline").string(), inPath("fractalnow"), scratch};
+    bench::wholeProcess(programs, threads);
+    bench::pictureCosts(programs, threads);
     std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -66,21 +66,39 @@ Breakdown readStats(const std::string &path)
     return b;
 }
 
+// The colour mapping and PNG seconds of a `fhost render --stats` run.
+bool readImageStats(const std::string &path, double &colour, double &encode)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    const size_t at = s.find("colour mapping ");
+    return at != std::string::npos && std::sscanf(s.c_str() + at, "colour mapping %lf s, PNG encoding %lf s", &colour, &encode) == 2;
+}
+
 // fhost's run at its best, split where --stats tells the parts.
 struct FhostRun {
     Run best{INFINITY, 0};
     Breakdown parts;
 };
 
+// The anchor job as a fhost command line, with extra options at the end.
+std::vector<std::string> fhostCommand(const Programs &p, int threads, const std::vector<std::string> &extra = {})
+{
+    std::vector<std::string> argv = {p.fhost, "--plugins", p.pluginDir, "render", "--formula", "newtonforms:0", "--coloring",
+                                     "stalkset:0", "--size", "1024x768", "--center", "-0.5,0", "--view-width", "3", "--maxiter",
+                                     "1000", "--bailout", "4", "--no-preset", "--threads", std::to_string(threads), "--quiet", "--stats", "-o",
+                                     p.scratch + "/fhost.png"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return argv;
+}
+
 std::function<Run()> fhostContestant(const Programs &p, int threads, FhostRun &record)
 {
     return [&p, threads, &record] {
         const std::string stats = p.scratch + "/fhost.txt";
-        const Run run = runChild({p.fhost, "--plugins", p.pluginDir, "render", "--formula", "newtonforms:0", "--coloring",
-                                  "stalkset:0", "--size", "1024x768", "--center", "-0.5,0", "--view-width", "3", "--maxiter",
-                                  "1000", "--bailout", "4", "--no-preset", "--threads", std::to_string(threads), "--quiet", "--stats", "-o",
-                                  p.scratch + "/fhost.png"},
-                                 stats);
+        const Run run = runChild(fhostCommand(p, threads), stats);
         if (run.seconds < record.best.seconds)
             record = {run, readStats(stats)};
         return run;
@@ -135,6 +153,30 @@ void printRatio(const char *label, const Run &kernel, const FhostRun &fhost, dou
 }
 
 }  // namespace
+
+void pictureCosts(const Programs &p, int threads)
+{
+    std::printf("\nwhat pictures cost, \"none \" on %d threads: the whole process, and colour mapping and PNG from --stats\n", threads);
+    const struct {
+        const char *label;
+        std::vector<std::string> options;
+    } rows[] = {{"--aa 1", {}}, {"--aa 2", {"--aa", "2"}}, {"--aa 3", {"--aa", "3"}}, {"--depth 16", {"--depth", "16"}},
+                {"--map histogram", {"--map", "histogram"}}};
+    double plain = 0.0;
+    for (const auto &row : rows) {
+        const std::string stats = p.scratch + "/picture.txt";
+        const Run best = sideBySide({[&] { return runChild(fhostCommand(p, threads, row.options), stats); }})[0];
+        double colour = 0.0, encode = 0.0;
+        if (!std::isfinite(best.seconds) || !readImageStats(stats, colour, encode)) {
+            std::printf("  %-16s failed\n", row.label);
+            continue;
+        }
+        if (plain == 0.0)
+            plain = best.seconds;
+        std::printf("  %-16s %.3f s (%.1fx the plain render): colour mapping %.3f s (%.0f %%), PNG %.3f s (%.0f %%)\n", row.label,
+                    best.seconds, best.seconds / plain, colour, 100.0 * colour / best.seconds, encode, 100.0 * encode / best.seconds);
+    }
+}
 
 void wholeProcess(const Programs &p, int threads)
 {

@@ -17,6 +17,10 @@ struct Programs {
 // Prints the whole-process figures at 1 thread and at `threads`.
 void wholeProcess(const Programs &programs, int threads);
 
+// Prints what supersampling, 16-bit output and the histogram map add to the anchor job, and
+// the shares of colour mapping and PNG encoding in it.
+void pictureCosts(const Programs &programs, int threads);
+
 }  // namespace bench
 
 #endif

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <bitset>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace fhost {
@@ -60,7 +61,7 @@ std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &resul
     std::vector<std::array<Seen, candidateCount>> parts(partCount(results.size()));
     forEachRange(results.size(), threads, [&](size_t part, size_t begin, size_t end) {
         for (size_t c = 0; c < candidateCount; ++c) {
-            Seen &seen = parts[part][c];
+            Seen seen;  // stored once: parts share cache lines
             for (size_t i = begin; i < end && !seen.differs; ++i) {
                 const double v = valueOf(results[i], candidates[c]);
                 if (!std::isfinite(v))
@@ -70,6 +71,7 @@ std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &resul
                     seen.first = v;
                 seen.any = true;
             }
+            parts[part][c] = seen;
         }
     });
     std::array<bool, candidateCount> varies{};
@@ -137,25 +139,102 @@ struct Scale {
     }
 };
 
+// The finite values of one source, part by part in pixel order.
+using Parts = std::vector<std::vector<double>>;
+
 // How many of 256 equal steps of the palette the stretched values reach (3 is enough to say).
-size_t paletteSteps(const std::vector<double> &values, const Scale &s, int threads)
+size_t paletteSteps(const Parts &values, const Scale &s, int threads)
 {
-    std::vector<std::bitset<256>> parts(partCount(values.size()));
-    forEachRange(values.size(), threads, [&](size_t part, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            parts[part].set(std::min<size_t>(255, size_t(s.position(values[i]) * 256.0)));
+    std::vector<std::bitset<256>> steps(values.size());
+    forEachPart(values.size(), threads, [&](size_t part) {
+        std::bitset<256> mine;  // filled here, stored once: parts share cache lines
+        for (double v : values[part])
+            mine.set(std::min<size_t>(255, size_t(s.position(v) * 256.0)));
+        steps[part] = mine;
     });
     std::bitset<256> all;
-    for (const std::bitset<256> &part : parts)
+    for (const std::bitset<256> &part : steps)
         all |= part;
     return all.count();
+}
+
+struct Extent {
+    double low = INFINITY, high = -INFINITY;
+    size_t count = 0;
+};
+
+Extent extentOf(const Parts &values, int threads)
+{
+    std::vector<Extent> parts(values.size());
+    forEachPart(values.size(), threads, [&](size_t part) {
+        Extent mine;
+        for (double v : values[part])
+            mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), mine.count + 1};
+        parts[part] = mine;
+    });
+    Extent all;
+    for (const Extent &e : parts)
+        all = {std::fmin(all.low, e.low), std::fmax(all.high, e.high), all.count + e.count};
+    return all;
+}
+
+// The k-th smallest value, as a sort would place it. Every thread counts its values between
+// low and high into buckets; the bucket that holds k narrows the range to its own lowest and
+// highest value (bucketing is monotonic, so exactly that bucket's values lie in between), until
+// few enough values remain to be ordered, however unevenly they spread.
+double kthValue(const Parts &values, Extent range, size_t k, int threads)
+{
+    constexpr size_t buckets = 4096;
+    size_t below = 0;  // values under range.low
+    auto inRange = [&range](double v) { return v >= range.low && v <= range.high; };
+    while (range.count > buckets && range.low < range.high) {
+        const double scale = double(buckets) / (range.high - range.low);
+        auto bucketOf = [&](double v) { return std::min(buckets - 1, size_t((v - range.low) * scale)); };
+        std::vector<uint32_t> counts(values.size() * buckets);
+        forEachPart(values.size(), threads, [&](size_t part) {
+            uint32_t *mine = counts.data() + part * buckets;
+            for (double v : values[part])
+                if (inRange(v))
+                    ++mine[bucketOf(v)];
+        });
+        size_t bucket = 0, in = 0;
+        for (;; below += in, ++bucket) {
+            in = 0;
+            for (size_t part = 0; part < values.size(); ++part)
+                in += counts[part * buckets + bucket];
+            if (below + in > k)
+                break;
+        }
+        std::vector<Extent> parts(values.size());
+        forEachPart(values.size(), threads, [&](size_t part) {
+            Extent mine;
+            for (double v : values[part])
+                if (inRange(v) && bucketOf(v) == bucket)
+                    mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), 0};
+            parts[part] = mine;
+        });
+        Extent next;
+        for (const Extent &e : parts)
+            next = {std::fmin(next.low, e.low), std::fmax(next.high, e.high), in};
+        range = next;
+    }
+    if (range.low == range.high)
+        return range.low;
+    std::vector<double> held;
+    for (const std::vector<double> &part : values)
+        std::copy_if(part.begin(), part.end(), std::back_inserter(held), inRange);
+    std::nth_element(held.begin(), held.begin() + long(k - below), held.end());
+    return held[k - below];
 }
 
 // A few values close to one of two large areas, with the other far away, share that area's
 // colour over any range; placed by rank among the distinct values instead, every value keeps
 // a colour of its own, in order.
-void spreadOverDistinct(std::vector<double> &values, Scale &s)
+void spreadOverDistinct(const Parts &parts, Scale &s)
 {
+    std::vector<double> values;
+    for (const std::vector<double> &part : parts)
+        values.insert(values.end(), part.begin(), part.end());
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     if (values.size() <= 2)
@@ -179,7 +258,7 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     }
     // The finite values in pixel order, gathered part by part: the same list, and so the same
     // percentiles, as one pass over the image.
-    std::vector<std::vector<double>> found(partCount(results.size()));
+    Parts found(partCount(results.size()));
     forEachRange(results.size(), threads, [&](size_t part, size_t begin, size_t end) {
         found[part].reserve(end - begin);
         for (size_t i = begin; i < end; ++i) {
@@ -188,41 +267,32 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
                 found[part].push_back(v);
         }
     });
-    std::vector<double> values;
-    values.reserve(results.size());
-    for (const std::vector<double> &part : found)
-        values.insert(values.end(), part.begin(), part.end());
-    if (values.empty())
+    const Extent extent = extentOf(found, threads);
+    if (extent.count == 0)
         return s;
     if (s.map != ValueMap::linear) {
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        s.minimum = *lo;
-        const double top = std::log1p(*hi - *lo);
+        s.minimum = extent.low;
+        const double top = std::log1p(extent.high - extent.low);
         if (s.map == ValueMap::histogram) {
-            std::sort(values.begin(), values.end());
-            s.ranks = std::move(values);
+            for (const std::vector<double> &part : found)
+                s.ranks.insert(s.ranks.end(), part.begin(), part.end());
+            std::sort(s.ranks.begin(), s.ranks.end());
         }
         s.low = 0.0;
         s.span = s.map == ValueMap::log && top > 0 ? top : 1.0;
         return s;
     }
-    auto at = [&](double q) {
-        const size_t k = size_t(q * double(values.size() - 1));
-        std::nth_element(values.begin(), values.begin() + long(k), values.end());
-        return values[k];
-    };
-    s.low = at(0.02);
-    const double high = at(0.98);
+    s.low = kthValue(found, extent, size_t(0.02 * double(extent.count - 1)), threads);
+    const double high = kthValue(found, extent, size_t(0.98 * double(extent.count - 1)), threads);
     s.span = high > s.low ? high - s.low : 1.0;
     // Too few colours: the whole range first (the percentiles may have cut off every value but
     // two large areas), then the values' ranks.
-    if (paletteSteps(values, s, threads) >= 3)
+    if (paletteSteps(found, s, threads) >= 3)
         return s;
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    s.low = *lo;
-    s.span = *hi > *lo ? *hi - *lo : 1.0;
-    if (paletteSteps(values, s, threads) < 3)
-        spreadOverDistinct(values, s);
+    s.low = extent.low;
+    s.span = extent.high > extent.low ? extent.high - extent.low : 1.0;
+    if (extent.high > extent.low && paletteSteps(found, s, threads) < 3)
+        spreadOverDistinct(found, s);
     return s;
 }
 

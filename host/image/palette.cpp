@@ -40,16 +40,16 @@ std::array<float, 3> linearOfSrgb(const Srgb &c)
     return {unit(c.r), unit(c.g), unit(c.b)};
 }
 
-std::array<float, 3> stopsAt(const std::vector<Srgb> &stops, bool wrap, double position)
+std::array<float, 3> stopsAt(const std::vector<Lab> &stops, bool wrap, double position)
 {
     const size_t n = stops.size();
     if (n == 1)
-        return linearOfSrgb(stops[0]);
+        return linearOfLab(stops[0]);
     const size_t steps = wrap ? n : n - 1;
     const double x = position * double(steps);
     const size_t i = std::min(size_t(std::max(0.0, x)), steps - 1);
     const double f = std::clamp(x - double(i), 0.0, 1.0);
-    const Lab a = oklabOf(stops[i]), b = oklabOf(stops[(i + 1) % n]);
+    const Lab &a = stops[i], &b = stops[(i + 1) % n];
     return linearOfLab({a.l + (b.l - a.l) * f, a.a + (b.a - a.a) * f, a.b + (b.b - a.b) * f});
 }
 
@@ -170,10 +170,13 @@ const Palette *findBuiltinPalette(const std::string &name)
 
 PaletteTable::PaletteTable(const Palette &palette, bool wrap) : samples(samplesFor(palette, wrap) + 1)
 {
+    std::vector<Lab> stops;
+    for (const Srgb &c : palette.stops)
+        stops.push_back(oklabOf(c));
     const size_t last = samples.size() - 1;
     for (size_t i = 0; i <= last; ++i) {
         const double position = double(i) / double(last);
-        samples[i] = palette.segments.empty() ? stopsAt(palette.stops, wrap, position) : segmentsAt(palette.segments, position);
+        samples[i] = palette.segments.empty() ? stopsAt(stops, wrap, position) : segmentsAt(palette.segments, position);
     }
 }
 

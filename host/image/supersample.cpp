@@ -12,15 +12,29 @@ namespace {
 constexpr size_t partChannels = 1 << 16;
 
 // The 8-bit code of a linear value is the number of codes whose lower edge it reaches: the same
-// as rounding the encoded value, at a few comparisons instead of a power.
+// as rounding the encoded value. The edges lie at least 1/4000 apart in linear light, so a
+// bucket of 1/65536 holds at most one of them: its first code, and one comparison.
 struct EightBitEdges {
-    std::array<float, 255> edges{};
+    static constexpr int buckets = 1 << 16;
+    std::array<float, 256> edges{};  // edges[k]: the lowest linear value of code k + 1
+    std::vector<uint8_t> first = std::vector<uint8_t>(buckets + 1);
     EightBitEdges()
     {
         for (int k = 1; k < 256; ++k)
             edges[size_t(k - 1)] = float(linearOf((k - 0.5) / 255.0));
+        edges[255] = 2.0f;
+        for (int b = 0, code = 0; b <= buckets; ++b) {
+            while (code < 255 && edges[size_t(code)] <= float(b) / float(buckets))
+                ++code;
+            first[size_t(b)] = uint8_t(code);
+        }
     }
-    uint8_t code(float linear) const { return uint8_t(std::upper_bound(edges.begin(), edges.end(), linear) - edges.begin()); }
+    uint8_t code(float linear) const
+    {
+        const float v = std::clamp(linear, 0.0f, 1.0f);
+        const uint8_t c = first[size_t(v * float(buckets))];
+        return uint8_t(c + (v >= edges[c]));
+    }
 };
 
 }  // namespace

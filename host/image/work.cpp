@@ -2,32 +2,110 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace fhost {
 
+namespace {
+
+// One call's parts, shared by its caller and the pool's threads that join it.
+struct Job {
+    size_t parts = 0, helpersWanted = 0;
+    const std::function<void(size_t)> *work = nullptr;
+    std::atomic<size_t> next{0};
+    size_t helpers = 0, busy = 0;  // under the pool's lock
+    std::condition_variable idle;
+
+    void runParts()
+    {
+        for (size_t part = next++; part < parts; part = next++)
+            (*work)(part);
+    }
+};
+
+// Threads started once and kept: the image code calls forEachPart several times for one image,
+// and starting every core's thread each time cost more than some of the work. Never destroyed,
+// so that no thread is joined at exit; its threads wait, detached, until the process ends.
+class Pool {
+public:
+    static Pool &instance()
+    {
+        static Pool *pool = new Pool;
+        return *pool;
+    }
+
+    void run(Job &job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back(&job);
+        }
+        wake.notify_all();
+        job.runParts();
+        std::unique_lock<std::mutex> lock(mutex);
+        jobs.erase(std::find(jobs.begin(), jobs.end(), &job));
+        job.idle.wait(lock, [&job] { return job.busy == 0; });
+    }
+
+private:
+    Pool()
+    {
+        const unsigned count = std::max(1u, std::thread::hardware_concurrency()) - 1;
+        // A thread that cannot start (a process or memory limit) leaves its share to the others.
+        try {
+            for (unsigned t = 0; t < count; ++t)
+                std::thread([this] { serve(); }).detach();
+        } catch (const std::system_error &) {
+        }
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            Job *job = nullptr;
+            wake.wait(lock, [&] {
+                for (Job *j : jobs)
+                    if (j->helpers < j->helpersWanted && j->next.load() < j->parts)
+                        return (job = j) != nullptr;
+                return false;
+            });
+            ++job->helpers;
+            ++job->busy;
+            lock.unlock();
+            job->runParts();
+            lock.lock();
+            if (--job->busy == 0)
+                job->idle.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job *> jobs;
+};
+
+}  // namespace
+
 void forEachPart(size_t parts, int threads, const std::function<void(size_t part)> &work)
 {
     size_t count = threads > 0 ? size_t(threads) : std::max(1u, std::thread::hardware_concurrency());
     count = std::min(count, parts);
-    // Parts are coarse (tens of kilobytes each), so one shared counter costs nothing.
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t part = next++; part < parts; part = next++)
-            work(part);
-    };
-    std::vector<std::thread> helpers;
-    // A thread that cannot start (a process or memory limit) leaves its share to the others.
-    try {
-        for (size_t t = 1; t < count; ++t)
-            helpers.emplace_back(run);
-    } catch (const std::system_error &) {
+    Job job;
+    job.parts = parts;
+    job.work = &work;
+    job.helpersWanted = count > 0 ? count - 1 : 0;
+    if (job.helpersWanted == 0) {
+        job.runParts();
+        return;
     }
-    run();
-    for (std::thread &t : helpers)
-        t.join();
+    Pool::instance().run(job);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
