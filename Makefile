@@ -7,7 +7,12 @@ FUZZ_SECONDS ?= 20
 JOBS        ?= $(shell nproc)
 WINE_ENV     = WINEDEBUG=-all WINEPREFIX=$(abspath $(BUILD_WIN32))/wineprefix WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: all run test win32 test-win32 test-sanitize fuzz parity deps bench clean
+PREFIX      ?= /usr/local
+# The scene make run renders, and the package test renders again with the unpacked fhost.
+DEFAULT_SCENE = --formula newtonforms:0 --coloring stalkset:1 --size 1024x768 \
+  --center -0.5,0 --view-width 3 --maxiter 200 --bailout 4 --width 0.05 --magnify 1 --no-preset
+
+.PHONY: all run test win32 test-win32 test-sanitize fuzz parity deps bench install package test-package clean
 
 # The packages the native build and its tests need are installed first where missing.
 all:
@@ -17,8 +22,7 @@ all:
 
 run: all
 	mkdir -p out
-	$(BUILD)/bin/fhost render --formula newtonforms:0 --coloring stalkset:1 --size 1024x768 \
-	  --center -0.5,0 --view-width 3 --maxiter 200 --bailout 4 --width 0.05 --magnify 1 --no-preset -o out/default.png
+	$(BUILD)/bin/fhost render $(DEFAULT_SCENE) -o out/default.png
 
 test: all
 	ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
@@ -52,6 +56,20 @@ parity: all win32
 bench: all
 	$(BUILD)/bin/anchor_bench $(BUILD)/plugins
 	$(BUILD)/bin/iterate_bench $(BUILD)/plugins --benchmark_min_time=0.05
+
+# fhost, the plug-ins with their presets and palettes, the README and fhost.1 under PREFIX;
+# DESTDIR, when given, is put before it.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# build/fhost_VERSION_amd64.deb and build-win32/fhost-VERSION-win32.zip.
+package: all win32
+	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD_WIN32) && cpack -G ZIP
+
+# The .deb unpacked, moved and rendered with, its dependencies, lintian, and the zip's listing.
+test-package: package
+	sh packaging/package_test.sh $(BUILD) $(BUILD_WIN32) $(DEFAULT_SCENE)
 
 deps:
 	sh cmake/deps.sh

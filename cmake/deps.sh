@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when any is missing.
 # deps.sh native: what the native build, `make run` and `make test` need; deps.sh (or all): also
-# the win32 cross toolchain, Wine, the browser and the fuzzing compiler.
+# the win32 cross toolchain, Wine, the browser, the fuzzing compiler and the packaging tools.
 set -e
-native="g++ cmake make zlib1g-dev googletest libstb-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libdeflate-dev gimp-data"
-extra="g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 xvfb xauth chromium clang libclang-rt-14-dev parallel rsync slurm-wlm munge fractalnow"
+native="g++ cmake make zlib1g-dev googletest libstb-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libdeflate-dev gimp-data help2man"
+extra="g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 xvfb xauth chromium clang libclang-rt-14-dev parallel rsync slurm-wlm munge fractalnow dpkg-dev file lintian unzip"
 case "${1:-all}" in
   native) wanted="$native" ;;
   all) wanted="$native $extra" ;;

@@ -23,5 +23,8 @@ function(add_plugin name ext)
     set_target_properties(${name} PROPERTIES SUFFIX ".so")
     target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/contract/plugin.map -Wl,--no-undefined)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/contract/plugin.map)
+    # Linked against libc even where it calls nothing of it but the weak __cxa_finalize, which
+    # the toolchain's default --as-needed would leave unversioned (Debian policy, lintian).
+    target_link_libraries(${name} PRIVATE -Wl,--push-state,--no-as-needed,-lc,--pop-state)
   endif()
 endfunction()

@@ -104,6 +104,12 @@ c=lambda t,d: struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))
 open(sys.argv[1],'wb').write(b'\x89PNG\r\n\x1a\n'+c(b'IHDR',struct.pack('>IIBBBBB',1,1,8,2,0,0,0))+c(b'IDAT',zlib.compress(b'\0\0\0\0'))+c(b'IEND',b''))" "$work/plain.png"
 expect 2 "plain.png: a PNG without a scene" render --scene "$work/plain.png" --plugins "$plugins" -o "$work/a.png"
 
+# fhost --version prints the suite's version, which every saved scene and every PNG's scene carries.
+expect 0 "fhost " --version
+version=$(sed -n 's/^fhost \([0-9][0-9]*\.[0-9][0-9]*\.[0-9][0-9]*\)$/\1/p' "$work/out.txt")
+[ -n "$version" ] && grep -q "^  \"fhost\": \"$version\",\$" "$work/p.json" && grep -aq "^  \"fhost\": \"$version\",\$" "$work/carry.png" ||
+  { echo "FAIL: fhost --version ($(cat "$work/out.txt")) is not in the saved scene and the PNG's"; failures=$((failures + 1)); }
+
 # Supersampling: N x N samples a pixel, counted by --stats; split renders keep it.
 expect 0 "pixels 48, samples 432," $render --aa 3 --stats --quiet -o "$work/aa.png"
 expect 2 "--aa: 9 is outside 1..8" $render --aa 9 -o "$work/a.png"

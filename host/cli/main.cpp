@@ -1,5 +1,6 @@
 // fhost: the reference host. Parses the command line and runs one command.
 #include "host/cli/commands.h"
+#include "host/scene/scene.h"
 #include "host/util/files.h"
 
 #include <cerrno>
@@ -54,7 +55,11 @@ int run(int argc, char **argv)
     app.allow_windows_style_options(false);
     Globals globals;
     globals.pluginDir = defaultPluginDir();
-    app.add_option("--plugins", globals.pluginDir, "the plugins folder (the build's plugins/)")->type_name("DIR");
+    app.add_option("--plugins", globals.pluginDir,
+                   "the plugins folder (default: $FHOST_PLUGINS, else the one beside fhost: ../lib/fhost/plugins, "
+                   "in the build tree ../plugins)")
+        ->type_name("DIR");
+    app.set_version_flag("--version", std::string("fhost ") + suiteVersion, "print fhost's version and exit");
     const std::vector<Command> commands = {
         addListCommand(app, globals),   addRenderCommand(app, globals),   addGalleryCommand(app, globals),
         addDialogCommand(app, globals), addValidateCommand(app, globals), addAssembleCommand(app, globals),
@@ -62,6 +67,8 @@ int run(int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
         fail(parseErrorText(e));

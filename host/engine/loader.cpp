@@ -3,6 +3,7 @@
 #include "contract/plugin_slots.h"
 #include "host/engine/binary.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -167,15 +168,23 @@ bool isPluginFile(const std::string &path)
 
 std::string defaultPluginDir()
 {
+    if (const char *named = std::getenv("FHOST_PLUGINS"); named && *named)
+        return named;
+    std::error_code ec;
 #if defined(_WIN32)
     char buf[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
     std::filesystem::path exe(std::string(buf, n < sizeof buf ? n : 0));
 #else
-    std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
 #endif
-    return (exe.parent_path().parent_path() / "plugins").string();
+    // An installed tree (FHOST_PLUGIN_INSTALL_DIR, from the build) is tried first: a build tree
+    // has no such folder.
+    const std::filesystem::path prefix = exe.parent_path().parent_path();
+    const std::filesystem::path installed = prefix / FHOST_PLUGIN_INSTALL_DIR;
+    if (std::filesystem::is_directory(installed, ec))
+        return installed.string();
+    return (prefix / "plugins").string();
 }
 
 }  // namespace fhost

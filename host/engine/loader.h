@@ -54,7 +54,9 @@ std::string resolveLibrary(const std::string &lib, const std::string &pluginDir)
 // Whether the file name has one of the platform's plug-in extensions.
 bool isPluginFile(const std::string &path);
 
-// The plugins folder of the build this executable belongs to: <exe dir>/../plugins.
+// The plugins folder when none is given: $FHOST_PLUGINS when set and not empty, else the one
+// beside this executable: <exe dir>/../lib/fhost/plugins in an installed tree, wherever it was
+// installed or moved, and <exe dir>/../plugins in the build tree.
 std::string defaultPluginDir();
 
 }  // namespace fhost

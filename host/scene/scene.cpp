@@ -84,7 +84,7 @@ bool knownKey(const std::string &key)
     for (const Field &f : fields)
         if (key == f.key)
             return true;
-    return key == "colorSource" || key == "map" || key == "version";
+    return key == "colorSource" || key == "map" || key == "version" || key == "fhost";
 }
 
 // An integral value is written as an integer, so that 10000 reads as 10000 rather than 10000.0;
@@ -244,6 +244,7 @@ std::string sceneToJson(const Scene &scene)
     Scene s = scene;
     Json doc = Json::object();
     doc["version"] = sceneVersion;
+    doc["fhost"] = suiteVersion;  // which fhost wrote it; not read back
     for (const Field &f : fields) {
         const Json value = writeField(f, s);
         if (!((f.kind == Kind::stops || f.kind == Kind::segments) && value.empty()))
@@ -292,6 +293,10 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     if (version != root.end() && version->get<int64_t>() > sceneVersion) {
         error = "the scene is of format version " + std::to_string(version->get<int64_t>()) + ", newer than this fhost reads (" +
                 std::to_string(sceneVersion) + ")";
+        return false;
+    }
+    if (const auto writer = root.find("fhost"); writer != root.end() && !writer->is_string()) {
+        error = "key \"fhost\" has a value of the wrong kind";
         return false;
     }
     Scene s;

@@ -39,12 +39,16 @@ struct Scene {
 
 // The scene file's format: a newer one is refused rather than half understood.
 constexpr int sceneVersion = 1;
+// The suite's version (project() in the top-level CMakeLists.txt): what fhost --version prints,
+// written into every saved scene as "fhost", which a reader accepts and ignores.
+constexpr const char *suiteVersion = FHOST_VERSION;
 // A scene is a few kilobytes; anything past this is not one.
 constexpr size_t maxSceneBytes = size_t(1) << 20;
 
 std::string sceneToJson(const Scene &scene);
 // Strict JSON; every key sceneToJson writes must be present with a value of its type (version
-// may be missing: scenes written before it), no key unknown or repeated; an error names the key.
+// and fhost may be missing: scenes written before them), no key unknown or repeated; an error
+// names the key.
 bool sceneFromJson(const std::string &document, Scene &scene, std::string &error);
 
 bool readScene(const std::string &path, Scene &scene, std::string &error);

@@ -104,6 +104,7 @@ TEST(Scene, ErrorsNameTheKey)
         {"\"maxiter\": 200", "\"maxiter\": 200,\n  \"maxiter\": 300", "duplicate key \"maxiter\""},
         {"\"maxiter\": 200", "\"maxiter\": 200,\n  \"zoom\": 2", "unknown key \"zoom\""},
         {"\"version\": 1", "\"version\": 2", "the scene is of format version 2, newer than this fhost reads (1)"},
+        {"\"fhost\": \"" FHOST_VERSION "\"", "\"fhost\": 1", "key \"fhost\" has a value of the wrong kind"},
         {"\"newtonforms:0\"", "\"/tmp/x.so:0\"", "key \"formula\" must name a library of the plugins folder, not a path"},
         {"\"stalkset:1\"", "\"../stalkset:1\"", "key \"coloring\" must name a library of the plugins folder, not a path"},
         {"\"bailout\": 4", "\"bailout\": +4", "parse error"},
@@ -132,6 +133,27 @@ TEST(Scene, ErrorsNameTheKey)
     fhost::Scene back;
     std::string error;
     EXPECT_TRUE(fhost::sceneFromJson(old, back, error)) << "a scene from before the version key: " << error;
+}
+
+TEST(Scene, CarriesTheSuiteVersionAndIgnoresIt)
+{
+    fhost::Scene named;
+    named.formula = "newtonforms:0";
+    named.coloring = "stalkset:1";
+    const std::string doc = fhost::sceneToJson(named);
+    const std::string line = std::string("  \"fhost\": \"") + fhost::suiteVersion + "\",\n";
+    ASSERT_NE(doc.find(line), std::string::npos) << doc;
+    // Written by another fhost, or by one from before the key: read all the same.
+    std::string other = doc;
+    other.replace(other.find(line), line.size(), "  \"fhost\": \"0.1.0-any text\",\n");
+    std::string older = doc;
+    older.erase(older.find(line), line.size());
+    for (const std::string &text : {other, older}) {
+        fhost::Scene back;
+        std::string error;
+        ASSERT_TRUE(fhost::sceneFromJson(text, back, error)) << error;
+        EXPECT_EQ(fhost::sceneToJson(back), doc);
+    }
 }
 
 }  // namespace
