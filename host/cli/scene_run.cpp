@@ -177,12 +177,17 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     job.sharedCopies = run.sharedCopies;
     job.firstRow = firstRow;
     job.rowCount = rowCount;
+    job.cancel = run.cancel;
 
     RenderStats stats;
     std::string error;
     ProgressBar bar(!run.quiet && isTerminal(stderr));
-    if (!render(job, results, stats, error, [&](double done, double seconds) { bar.show(done, seconds); }))
-        return runFailed(error);
+    if (!render(job, results, stats, error, [&](double done, double seconds) { bar.show(done, seconds); })) {
+        if (!run.error)
+            return runFailed(error);
+        *run.error = error;
+        return 1;
+    }
     bar.clear();
     if (run.stats)
         std::printf("pixels %zu, samples %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, "
@@ -194,19 +199,25 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     return 0;
 }
 
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
-               const std::string &sceneText)
+std::vector<uint8_t> sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, int threads, ImageTimes *times)
 {
-    std::string error;
-    ImageTimes times;
     // Colour statistics over every sample; the samples of a pixel are then averaged.
     const View samples = scene.sampleView();
-    std::vector<uint8_t> sampled = colourImage(results, mappingOf(scene), threads, &times);
+    std::vector<uint8_t> sampled = colourImage(results, mappingOf(scene), threads, times);
     Rgb inside;
     if (parseColour(scene.inside, inside))
         paintInside(sampled, results, scene.params.maxiter, inside);
     std::vector<uint8_t> rgb = boxReduce(sampled, samples.width, samples.height, scene.aa);
     adjustLight(rgb, scene.gamma, scene.brightness);
+    return rgb;
+}
+
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
+               const std::string &sceneText)
+{
+    std::string error;
+    ImageTimes times;
+    const std::vector<uint8_t> rgb = sceneImage(scene, results, threads, &times);
     // Said even with --quiet: a flat image is an answer the user did not ask for.
     const std::string flat = flatImageReason(results, rgb, scene.params.maxiter);
     if (!flat.empty())
