@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -15,6 +14,8 @@
 namespace fhost {
 
 namespace {
+
+constexpr size_t drainBytes = size_t(16) << 20;
 
 // The newest view of each page: a render for a newer view cancels the one still running for an
 // older, so fast zooming never queues work.
@@ -124,23 +125,23 @@ struct ExplorerServer::Impl {
         return host == "127.0.0.1" + p || host == "localhost" + p || (address != "127.0.0.1" && host == address + p);
     }
 
-    // The body in pieces, however it is framed (chunked too), refused past maxBodyBytes.
+    // The body in pieces, however it is framed (chunked too), refused past maxBodyBytes. The
+    // rest of a refused body is read and dropped, up to drainBytes, so that the client reads the
+    // refusal rather than a reset connection.
     bool readBody(const httplib::ContentReader &reader, std::string &body, httplib::Response &res)
     {
-        bool tooLarge = false;
+        size_t received = 0;
         const bool ok = reader([&](const char *data, size_t length) {
-            if (body.size() + length > maxBodyBytes) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
+            received += length;
+            if (received <= maxBodyBytes)
+                body.append(data, length);
+            return received <= drainBytes;
         });
-        if (tooLarge)
+        if (received > maxBodyBytes || res.status == 413)
             refuse(res, 413, "the request body is larger than 1 MiB");
         else if (!ok)
             refuse(res, 400, "the request body could not be read");
-        return ok && !tooLarge;
+        return ok && received <= maxBodyBytes && res.status != 413;
     }
 
     Reply render(const httplib::Request &req, const std::string &body)
@@ -187,10 +188,6 @@ struct ExplorerServer::Impl {
                                      std::to_string(port) + " only");
                 return httplib::Server::HandlerResponse::Handled;
             }
-            if (req.has_header("Content-Length") && std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > maxBodyBytes) {
-                refuse(res, 413, "the request body is larger than 1 MiB");
-                return httplib::Server::HandlerResponse::Handled;
-            }
             return httplib::Server::HandlerResponse::Unhandled;
         });
         http.Get("/api/libraries", [this](const httplib::Request &, httplib::Response &res) {
@@ -235,7 +232,8 @@ struct ExplorerServer::Impl {
 ExplorerServer::ExplorerServer(const std::string &pluginDir) : impl_(std::make_unique<Impl>())
 {
     impl_->pluginDir = pluginDir;
-    impl_->http.set_payload_max_length(maxBodyBytes);
+    // A declared length past this is refused by the library itself; below it readBody judges.
+    impl_->http.set_payload_max_length(drainBytes);
     // Short waits, so that stop() ends idle keep-alive connections within a second.
     impl_->http.set_keep_alive_timeout(1);
     impl_->http.set_read_timeout(5, 0);
