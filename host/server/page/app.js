@@ -325,7 +325,9 @@ function clearRefusals() {
 async function pressOk() {
   clearRefusals();
   const typed = {};
-  dialogFields.forEach((f, i) => { typed[labelName(f.label)] = $('field-' + i).value; });
+  // A number as its plain decimal: the dialog shows ".1" where typed settings take 0.1.
+  const plain = (text) => (/^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/.test(text) ? String(Number(text)) : text);
+  dialogFields.forEach((f, i) => { typed[labelName(f.label)] = f.kind === 'combo' ? $('field-' + i).value : plain($('field-' + i).value); });
   try {
     const res = await api('/api/dialog?coloring=' + encodeURIComponent(explorer.scene.coloring),
       { method: 'POST', body: JSON.stringify(typed) });
