@@ -52,6 +52,7 @@ parity: all win32
 bench: all
 	$(BUILD)/bin/anchor_bench $(BUILD)/plugins
 	$(BUILD)/bin/iterate_bench $(BUILD)/plugins --benchmark_min_time=0.05
+	$(BUILD)/bin/serve_bench $(BUILD)/bin/fhost $(BUILD)/plugins
 
 deps:
 	sh cmake/deps.sh
