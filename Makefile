@@ -56,6 +56,7 @@ parity: all win32
 bench: all
 	$(BUILD)/bin/anchor_bench $(BUILD)/plugins
 	$(BUILD)/bin/iterate_bench $(BUILD)/plugins --benchmark_min_time=0.05
+	$(BUILD)/bin/serve_bench $(BUILD)/bin/fhost $(BUILD)/plugins
 
 # fhost, the plug-ins with their presets and palettes, the README and fhost.1 under PREFIX;
 # DESTDIR, when given, is put before it.

@@ -12,6 +12,7 @@ Command addGalleryCommand(CLI::App &app, const Globals &globals);
 Command addDialogCommand(CLI::App &app, const Globals &globals);
 Command addValidateCommand(CLI::App &app, const Globals &globals);
 Command addAssembleCommand(CLI::App &app, const Globals &globals);
+Command addServeCommand(CLI::App &app, const Globals &globals);  // native builds only
 
 }  // namespace fhost
 

@@ -63,6 +63,9 @@ int run(int argc, char **argv)
     const std::vector<Command> commands = {
         addListCommand(app, globals),   addRenderCommand(app, globals),   addGalleryCommand(app, globals),
         addDialogCommand(app, globals), addValidateCommand(app, globals), addAssembleCommand(app, globals),
+#if defined(FHOST_SERVE)
+        addServeCommand(app, globals),
+#endif
     };
     try {
         app.parse(argc, argv);

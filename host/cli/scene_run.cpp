@@ -179,12 +179,17 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     job.sharedCopies = run.sharedCopies;
     job.firstRow = firstRow;
     job.rowCount = rowCount;
+    job.cancel = run.cancel;
 
     RenderStats stats;
     std::string error;
     ProgressBar bar(!run.quiet && isTerminal(stderr));
-    if (!render(job, results, stats, error, [&](double done, double seconds) { bar.show(done, seconds); }))
-        return runFailed(error);
+    if (!render(job, results, stats, error, [&](double done, double seconds) { bar.show(done, seconds); })) {
+        if (!run.error)
+            return runFailed(error);
+        *run.error = error;
+        return 1;
+    }
     bar.clear();
     if (run.stats)
         std::printf("pixels %zu, samples %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, "
@@ -196,25 +201,32 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     return 0;
 }
 
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
-               const std::string &sceneText)
+Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, int threads, ImageTimes *times)
 {
-    std::string error;
-    ImageTimes times;
     // Colour statistics over every sample; the samples of a pixel are then averaged.
     const View samples = scene.sampleView();
-    LinearImage sampled = colourImage(results, mappingOf(scene), threads, &times);
+    LinearImage sampled = colourImage(results, mappingOf(scene), threads, times);
     Rgb inside;
     if (parseColour(scene.inside, inside))
         paintInside(sampled, results, scene.params.maxiter, inside);
     LinearImage linear = boxReduce(sampled, samples.width, samples.height, scene.aa);
     adjustLight(linear, scene.gamma, scene.brightness);
-    const std::vector<uint8_t> encoded = encodeSrgb(linear, scene.depth, threads);
+    Picture picture;
+    picture.pixels = encodeSrgb(linear, scene.depth, threads);
+    picture.flat = flatImageReason(results, scene.depth == 8 ? picture.pixels : encodeSrgb(linear, 8, threads), scene.params.maxiter);
+    return picture;
+}
+
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
+               const std::string &sceneText)
+{
+    std::string error;
+    ImageTimes times;
+    const Picture picture = sceneImage(scene, results, threads, &times);
     // Said even with --quiet: a flat image is an answer the user did not ask for.
-    const std::string flat = flatImageReason(results, scene.depth == 8 ? encoded : encodeSrgb(linear, 8, threads), scene.params.maxiter);
-    if (!flat.empty())
-        std::fprintf(stderr, "fhost: %s\n", flat.c_str());
-    if (!writePng(output, scene.view.width, scene.view.height, scene.depth, encoded, error, threads, &times, sceneText))
+    if (!picture.flat.empty())
+        std::fprintf(stderr, "fhost: %s\n", picture.flat.c_str());
+    if (!writePng(output, scene.view.width, scene.view.height, scene.depth, picture.pixels, error, threads, &times, sceneText))
         return runFailed(error);
     if (stats)
         std::printf("colour mapping %.3f s, PNG encoding %.3f s\n", times.colourSeconds, times.encodeSeconds);

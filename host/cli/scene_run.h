@@ -6,6 +6,7 @@
 #include "host/cli/command.h"
 #include "host/scene/scene.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct RunOptions {
     bool quiet = false, stats = false;
     int timeoutSeconds = 0;  // 0: no limit
     bool sharedCopies = false;
+    const std::atomic<bool> *cancel = nullptr;  // once true, the render stops and fails
+    std::string *error = nullptr;  // set: a failed render's reason goes here, not to standard error
 };
 
 // The partners of an entry without a preset, and of --no-preset: the plainest of the suite.
@@ -44,6 +47,14 @@ void applySettings(Scene &scene, const std::string &pluginDir);
 // (aa rows of samples a row of pixels) into results. Returns the exit status.
 int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
                std::vector<OrbitResult> &results);
+struct Picture {
+    std::vector<uint8_t> pixels;  // RGB at the scene's depth, as a PNG stores them
+    std::string flat;             // why every pixel came out alike, or ""
+};
+
+// The image: the results of every sample coloured, the inside painted, averaged per pixel, the
+// light adjusted and encoded.
+Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, int threads, ImageTimes *times);
 // The results of every sample coloured, averaged per pixel and written as the PNG on threads (0: every core),
 // carrying sceneText (the scene as JSON); stats prints the time each step took. Returns the
 // exit status.

@@ -277,9 +277,10 @@ int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std
 }
 
 bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings, std::string &error,
-                         bool fromDefaults)
+                         bool fromDefaults, std::string *field)
 {
     error.clear();
+    std::string refused;
     if (!dialog) {
         error = "this entry has no parameter dialog";
         return false;
@@ -290,14 +291,22 @@ bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<
         if (fromDefaults)
             s.press(1000);
         for (const std::string &setting : settings)
-            if (!typeSetting(s, setting, error, true))
+            if (!typeSetting(s, setting, error, true)) {
+                refused = setting.substr(0, setting.find('='));
                 return;
+            }
         s.press(1);
-        if (s.open())
+        if (s.open()) {
             error = refusal(s);
+            for (const DialogInput &in : s.inputs())
+                if (in.id == s.focus())
+                    refused = in.label;
+        }
     });
     if (!shown)
         error = "the parameter dialog could not be shown";
+    if (field)
+        *field = refused;
     return error.empty() && result == 1;
 }
 

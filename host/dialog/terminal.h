@@ -25,9 +25,9 @@ int runDialogTerminal(PluginDialogFn dialog, void *record, std::istream &in, std
 // values. A value is a whole decimal number, or for a list the label of one of its choices
 // (case does not matter). Returns true when the dialog accepted them all (the record holds them); otherwise
 // false with a one-line error naming the field, the text and the range hint, and the record
-// unchanged.
+// unchanged; field, when given, then receives the label of the field refused ("" if none).
 bool applyDialogSettings(PluginDialogFn dialog, void *record, const std::vector<std::string> &settings,
-                         std::string &error, bool fromDefaults = false);
+                         std::string &error, bool fromDefaults = false, std::string *field = nullptr);
 
 }  // namespace fhost
 

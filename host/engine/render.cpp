@@ -244,7 +244,8 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
         }
     }
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - rendering).count(); };
-    if (progress) {
+    bool cancelled = false;
+    if (progress || job.cancel) {
         double reported = -1.0;
         for (;;) {
             size_t done = 0;
@@ -252,7 +253,13 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
                 done += p.pixels.load(std::memory_order_relaxed);
             if (done >= pixels)
                 break;
-            if (elapsed() - reported >= 0.1) {
+            // The threads finish the rows they hold and find no more.
+            if (job.cancel && job.cancel->load()) {
+                cancelled = true;
+                rows.next.store(rows.end);
+                break;
+            }
+            if (progress && elapsed() - reported >= 0.1) {
                 reported = elapsed();
                 progress(double(done) / double(pixels), reported);
             }
@@ -268,6 +275,10 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     }
     if (!allocated) {
         error = job.coloringPath + ": the coloring could not allocate its history buffers (out of memory)";
+        return false;
+    }
+    if (cancelled) {
+        error = "the render was cancelled";
         return false;
     }
 

@@ -42,6 +42,7 @@ struct RenderJob {
     int lanes = 0;    // orbits each thread advances in turn; 0: the default
     bool sharedCopies = false;  // the lanes of a thread share its instances
     int firstRow = 0, rowCount = 0;  // a strip of the view's rows; rowCount 0: every row
+    const std::atomic<bool> *cancel = nullptr;  // once true, the render stops early and fails
 };
 
 struct RenderStats {
@@ -60,7 +61,7 @@ using ProgressFn = std::function<void(double done, double elapsedSeconds)>;
 
 // Renders job.view, or its rows firstRow..firstRow+rowCount-1 (the same orbits as in the whole
 // view); results[(row - firstRow) * width + column]. On failure (a library that cannot be
-// loaded) returns false with a one-line error.
+// loaded, or a cancelled render) returns false with a one-line error.
 bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats &stats, std::string &error,
             const ProgressFn &progress = nullptr);
 

@@ -129,12 +129,18 @@ bool encode(std::FILE *f, int width, int height, int depth, const std::vector<ui
 
 }  // namespace
 
+bool writePngStream(std::FILE *f, int width, int height, int depth, const std::vector<uint8_t> &rgb, int threads,
+                    const std::string &scene)
+{
+    return encode(f, width, height, depth, rgb, threads, scene.empty() ? std::vector<uint8_t>() : textChunk(sceneKeyword, scene));
+}
+
 bool writePng(const std::string &path, int width, int height, int depth, const std::vector<uint8_t> &rgb, std::string &error,
               int threads, ImageTimes *times, const std::string &scene)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<uint8_t> text = scene.empty() ? std::vector<uint8_t>() : textChunk(sceneKeyword, scene);
-    const bool ok = writeFileAtomically(path, [&](std::FILE *f) { return encode(f, width, height, depth, rgb, threads, text); }, error);
+    const bool ok =
+        writeFileAtomically(path, [&](std::FILE *f) { return writePngStream(f, width, height, depth, rgb, threads, scene); }, error);
     if (times)
         times->encodeSeconds = secondsSince(start);
     return ok;

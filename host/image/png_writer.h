@@ -5,6 +5,7 @@
 #include "host/image/work.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ constexpr int pngLevel = 6;
 // "fhost scene" before the pixels. On failure returns false with a one-line error.
 bool writePng(const std::string &path, int width, int height, int depth, const std::vector<uint8_t> &rgb, std::string &error,
               int threads = 0, ImageTimes *times = nullptr, const std::string &scene = {});
+
+// The bytes writePng writes, onto an open stream; false when the stream refuses them.
+bool writePngStream(std::FILE *f, int width, int height, int depth, const std::vector<uint8_t> &rgb, int threads = 0,
+                    const std::string &scene = {});
 
 }  // namespace fhost
 

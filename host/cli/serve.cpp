@@ -1,0 +1,74 @@
+// fhost serve: the explorer in the browser, a page and its JSON API on this machine.
+#include "host/cli/commands.h"
+
+#include "host/server/server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+
+namespace fhost {
+
+namespace {
+
+struct ServeOptions {
+    int port = 8080;
+    std::string listen = "127.0.0.1";
+};
+
+int serve(const ServeOptions &o, const Globals &globals)
+{
+    // SIGINT and SIGTERM are taken by one thread of ours, blocked in every other (the server's
+    // threads start after this and inherit the mask).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (o.listen != "127.0.0.1")
+        std::fprintf(stderr, "fhost: warning: listening on %s: other machines may reach the explorer and make it render\n",
+                     shown(o.listen).c_str());
+    ExplorerServer server(globals.pluginDir);
+    std::string error;
+    if (!server.bind(o.listen, o.port, error))
+        return runFailed(error);
+    const bool ipv6 = o.listen.find(':') != std::string::npos;
+    std::printf("http://%s%s%s:%d/\n", ipv6 ? "[" : "", o.listen.c_str(), ipv6 ? "]" : "", server.port());
+    std::fflush(stdout);
+
+    std::thread([&server, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+        // Past this, a connection or a library call that does not end is left to the exit.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }).detach();
+    server.run();
+    return 0;
+}
+
+}  // namespace
+
+Command addServeCommand(CLI::App &app, const Globals &globals)
+{
+    CLI::App *command = addCommand(app, "serve", "the explorer in the browser: prints its URL, serves until SIGINT or SIGTERM");
+    command->footer("Serves one page and a JSON API on 127.0.0.1 (native build only): pick entries, zoom by clicking, set "
+                    "the coloring's dialog, render large. Only requests for 127.0.0.1:PORT or localhost:PORT are answered; "
+                    "the server never writes a file.");
+    auto o = std::make_shared<ServeOptions>();
+    command->add_option_function<std::string>("--port", [o](const std::string &v) { o->port = int(parseInt("--port", v, 0, 65535)); },
+                                              "the port, 0 for a free one (8080)")
+        ->type_name("N");
+    command->add_option("--listen", o->listen, "the address to listen on, with a warning when not 127.0.0.1 (127.0.0.1)")
+        ->type_name("ADDR");
+    return {command, [o, &globals] { return serve(*o, globals); }};
+}
+
+}  // namespace fhost

@@ -1,0 +1,27 @@
+# Writes OUT, a C++ file holding the page's files as byte arrays and the table findPageFile reads:
+# cmake -DOUT=file.cpp -DDIR=page -DFILES=index.html,app.js,style.css -P embed.cmake
+string(REPLACE "," ";" FILES "${FILES}")
+set(body "// Made by host/server/embed.cmake from host/server/page/: do not edit.\n#include \"host/server/server.h\"\n\nnamespace fhost {\nnamespace {\n")
+set(table "")
+set(n 0)
+foreach(name ${FILES})
+  file(READ ${DIR}/${name} hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char file${n}[] = {${bytes}};\n")
+  if(name MATCHES "\\.html$")
+    set(type "text/html; charset=utf-8")
+  elseif(name MATCHES "\\.js$")
+    set(type "text/javascript; charset=utf-8")
+  else()
+    set(type "text/css; charset=utf-8")
+  endif()
+  string(APPEND table "    {\"/${name}\", \"${type}\", file${n}, ${size}},\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "const PageFile files[] = {\n${table}};\n}  // namespace\n\n"
+       "const PageFile *findPageFile(const std::string &path)\n{\n    for (const PageFile &f : files)\n"
+       "        if (path == f.path)\n            return &f;\n    return nullptr;\n}\n\n}  // namespace fhost\n")
+file(WRITE ${OUT}.new "${body}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
