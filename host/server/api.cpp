@@ -6,6 +6,7 @@
 #include "host/engine/kind.h"
 #include "host/engine/layout.h"
 #include "host/image/flatness.h"
+#include "host/image/palette_file.h"
 #include "host/image/png_writer.h"
 
 #include <algorithm>
@@ -199,6 +200,32 @@ Reply librariesReply(const std::string &pluginDir)
         libraries.push_back({{"name", choice.library.name()}, {"kind", coloring ? "coloring" : "formula"}, {"entries", entries}});
     }
     return jsonReply(libraries);
+}
+
+Reply palettesReply(const std::string &pluginDir)
+{
+    std::vector<std::string> names;
+    for (const Palette &p : builtinPalettes())
+        names.push_back(p.name);
+    for (const std::string &name : shippedPaletteNames(pluginDir))
+        if (!findBuiltinPalette(name))
+            names.push_back(name);
+    Json palettes = Json::array();
+    for (const std::string &name : names) {
+        Scene scene;
+        bool builtin = false;
+        std::string error;
+        if (!findPalette(name, pluginDir, scene.filePalette, builtin, error))
+            continue;  // a shipped file that does not read is left out, as --palette would refuse it
+        scene.palette = name;
+        const Json written = Json::parse(sceneToJson(scene));
+        Json keys = Json::object();
+        for (const char *key : {"palette", "paletteStops", "paletteSegments"})
+            if (written.contains(key))
+                keys[key] = written[key];
+        palettes.push_back({{"name", utf8(name.c_str())}, {"scene", keys}});
+    }
+    return jsonReply(palettes);
 }
 
 Reply presetReply(const std::string &pluginDir, const Query &query)

@@ -23,6 +23,9 @@ Reply errorReply(int status, const std::string &message, const std::string &fiel
 
 // Every library of the plugins folder with its entries, names and descriptions as given.
 Reply librariesReply(const std::string &pluginDir);
+// Every palette --palette finds by name (built-in, then shipped), each with the scene keys that
+// choose it: a shipped palette's colours travel in the scene, as render --palette NAME saves them.
+Reply palettesReply(const std::string &pluginDir);
 // The scene a pick of formula and coloring starts from: their presets, as --save-scene writes it.
 Reply presetReply(const std::string &pluginDir, const Query &query);
 // The coloring's dialog as it shows on the entry's starting record, or on the record fields given.

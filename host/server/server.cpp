@@ -193,6 +193,9 @@ struct ExplorerServer::Impl {
         http.Get("/api/libraries", [this](const httplib::Request &, httplib::Response &res) {
             send(res, guarded([&] { return librariesReply(pluginDir); }));
         });
+        http.Get("/api/palettes", [this](const httplib::Request &, httplib::Response &res) {
+            send(res, guarded([&] { return palettesReply(pluginDir); }));
+        });
         http.Get("/api/preset", [this](const httplib::Request &req, httplib::Response &res) {
             send(res, guarded([&] { return presetReply(pluginDir, queryOf(req)); }));
         });

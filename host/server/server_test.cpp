@@ -5,6 +5,8 @@
 #include "host/cli/scene_run.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -181,6 +183,25 @@ TEST_F(Explorer, RendersTheSamePngAsRenderScene)
     auto be = [&](size_t at) { return (uint8_t(r->body[at]) << 24) | (uint8_t(r->body[at + 1]) << 16) | (uint8_t(r->body[at + 2]) << 8) | uint8_t(r->body[at + 3]); };
     EXPECT_EQ(be(16), 24);
     EXPECT_EQ(be(20), 16);
+}
+
+// The palettes render --palette finds, each with the scene keys that choose it: a shipped one
+// carries its colours, so the scene renders without the file.
+TEST_F(Explorer, OffersEveryPaletteWithItsSceneKeys)
+{
+    auto r = client().Get("/api/palettes");
+    ASSERT_EQ(r->status, 200);
+    const auto list = nlohmann::json::parse(r->body);
+    ASSERT_GE(list.size(), 5u);
+    EXPECT_EQ(list[0]["name"], "ember");
+    EXPECT_EQ(list[0]["scene"], nlohmann::json({{"palette", "ember"}}));
+    const auto sunset = std::find_if(list.begin(), list.end(), [](const nlohmann::json &p) { return p["name"] == "sunset"; });
+    ASSERT_NE(sunset, list.end());
+    EXPECT_TRUE((*sunset)["scene"].contains("paletteSegments"));
+    auto scene = nlohmann::json::parse(preset("newtonforms:0", "stalkset:1"));
+    scene.update((*sunset)["scene"]);
+    r = client().Post("/api/render?width=32&height=24", scene.dump(), "application/json");
+    EXPECT_EQ(r->status, 200) << r->body;
 }
 
 TEST_F(Explorer, RefusesBadRendersBeforeAnyWork)

@@ -4,7 +4,7 @@
 
 const $ = (id) => document.getElementById(id);
 const client = Math.random().toString(36).slice(2);
-const explorer = { scene: null, lastPng: null, fullRenders: 0, libraries: [] };
+const explorer = { scene: null, lastPng: null, fullRenders: 0, libraries: [], palettes: [] };
 window.explorer = explorer;
 
 let seq = 0;
@@ -203,7 +203,14 @@ numberField('center-y', (s, v) => { s.center = [s.center[0], v]; });
 numberField('view-width', (s, v) => { if (!(v > 0)) return false; s.viewWidth = v; });
 numberField('maxiter', (s, v) => { if (!Number.isInteger(v) || v < 1) return false; s.maxiter = v; });
 numberField('bailout', (s, v) => { s.bailout = v; });
-$('palette').onchange = () => commit(Object.assign({}, explorer.scene, { palette: $('palette').value }));
+// A palette's scene keys replace the old palette's: a shipped one brings its colours along.
+$('palette').onchange = () => {
+  const chosen = explorer.palettes.find((p) => p.name === $('palette').value);
+  const s = Object.assign({}, explorer.scene);
+  delete s.paletteStops;
+  delete s.paletteSegments;
+  commit(Object.assign(s, chosen.scene));
+};
 $('source').onchange = () => commit(Object.assign({}, explorer.scene, { colorSource: $('source').value }));
 let beforeJulia = null;
 $('julia').onchange = () => {
@@ -438,6 +445,8 @@ $('copy-command').onclick = async () => {
 (async () => {
   try {
     explorer.libraries = await (await api('/api/libraries')).json();
+    explorer.palettes = await (await api('/api/palettes')).json();
+    for (const p of explorer.palettes) $('palette').append(new Option(p.name, p.name));
     fillCatalogue();
     const s = sceneFromUrl();
     if (s) { explorer.scene = s; showScene(); renderView(); return; }
