@@ -1,10 +1,11 @@
 #include "host/image/palette_file.h"
 
+#include "host/util/files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fhost {
@@ -12,7 +13,7 @@ namespace fhost {
 namespace {
 
 // A palette file is a few kilobytes; anything past this is not one.
-constexpr std::uintmax_t maxPaletteBytes = std::uintmax_t(1) << 20;
+constexpr size_t maxPaletteBytes = size_t(1) << 20;
 constexpr int maxMapLines = 256;
 constexpr int maxSegments = 4096;
 
@@ -27,21 +28,10 @@ bool hasPaletteSuffix(const std::string &path)
 // The file's lines without their line ends (CR LF or LF); trailing empty lines dropped.
 bool readLines(const std::string &path, std::vector<std::string> &lines, std::string &error)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such file");
+    std::string text;
+    if (!readSmallFile(path, maxPaletteBytes, "a palette", text, error))
         return false;
-    }
-    if (std::filesystem::file_size(path, ec) > maxPaletteBytes) {
-        error = path + ": larger than a palette can be (1 MiB)";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

@@ -380,26 +380,9 @@ bool readScene(const std::string &path, Scene &scene, std::string &error)
         }
         return true;
     }
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such file");
+    std::string text;
+    if (!readSmallFile(path, maxSceneBytes, "a scene", text, error))
         return false;
-    }
-    if (std::filesystem::file_size(path, ec) > maxSceneBytes) {
-        error = path + ": larger than a scene can be (1 MiB)";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    if (text.size() > maxSceneBytes) {
-        error = path + ": larger than a scene can be (1 MiB)";
-        return false;
-    }
     if (!sceneFromJson(text, scene, error)) {
         error = path + ": " + error;
         return false;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #if defined(_WIN32)
@@ -196,6 +198,33 @@ void runCleanup()
         for (int i = 0; i < cleanupSlots; ++i)
             if (cleanupPaths[i][cleanupPathMax - 1] == 1)
                 pass == 0 ? (void)::unlink(cleanupPaths[i]) : (void)::rmdir(cleanupPaths[i]);
+}
+
+bool readSmallFile(const std::string &path, size_t maxBytes, const char *what, std::string &text, std::string &error)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such file");
+        return false;
+    }
+    const std::string tooLarge = path + ": larger than " + what + " can be (" + std::to_string(maxBytes >> 20) + " MiB)";
+    if (std::filesystem::file_size(path, ec) > maxBytes) {
+        error = tooLarge;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    // The file may have grown since its size was read.
+    if (text.size() > maxBytes) {
+        error = tooLarge;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace fhost

@@ -27,6 +27,10 @@ bool writeFileAtomically(const std::string &path, const std::function<bool(std::
 
 bool writeTextFile(const std::string &path, const std::string &text, std::string &error);
 
+// The whole of a small input file: a regular file of at most maxBytes (what names its kind in
+// the error, "larger than a scene can be (1 MiB)"), else false with "path: reason".
+bool readSmallFile(const std::string &path, size_t maxBytes, const char *what, std::string &text, std::string &error);
+
 // Files and folders this process made and removes when a signal ends it early. Cleanup runs on
 // SIGINT, SIGTERM and SIGHUP and then lets the signal end the process (status 128+N); it is also
 // run directly by runCleanup before a forced exit.
