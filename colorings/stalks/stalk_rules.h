@@ -7,23 +7,29 @@
 
 namespace stalks {
 
+// |v|. Not std::fabs: on i686 mingw's math.h makes ::fabs, which std::fabs(double) is, a volatile
+// x87 asm, so every call went through a store, fld, fabs, fstp and a reload, where the builtin
+// is one andpd. The same bits for every value, the sign cleared (x87 would also quiet a
+// signalling NaN, which no arithmetic produces).
+inline double magnitude(double v) { return __builtin_fabs(v); }
+
 // |a/b|: small when a is small against b.
-inline double quotientTest(double a, double b) { return std::fabs(a / b); }
+inline double quotientTest(double a, double b) { return magnitude(a / b); }
 
 // |a*a/b|.
-inline double squareQuotientTest(double a, double b) { return std::fabs(a * a / b); }
+inline double squareQuotientTest(double a, double b) { return magnitude(a * a / b); }
 
 // |a|/|b|.
-inline double ratioTest(double a, double b) { return std::fabs(a) / std::fabs(b); }
+inline double ratioTest(double a, double b) { return magnitude(a) / magnitude(b); }
 
 // |k*a|/|b|: a against b, weighted by a part k of c.
-inline double weightedRatioTest(double k, double a, double b) { return std::fabs(k * a) / std::fabs(b); }
+inline double weightedRatioTest(double k, double a, double b) { return magnitude(k * a) / magnitude(b); }
 
 // |zy^3| + |zx^3|, the term the first extension adds to both quotients.
-inline double cubeTerm(double zx, double zy) { return std::fabs(zy * zy * zy) + std::fabs(zx * zx * zx); }
+inline double cubeTerm(double zx, double zy) { return magnitude(zy * zy * zy) + magnitude(zx * zx * zx); }
 
 // |zy^2| + |zx^2|, the term of the second extension.
-inline double squareTerm(double zx, double zy) { return std::fabs(zy * zy) + std::fabs(zx * zx); }
+inline double squareTerm(double zx, double zy) { return magnitude(zy * zy) + magnitude(zx * zx); }
 
 // A test value hits when it lies strictly below the width; NaN never hits.
 inline bool isHit(double test, double width) { return width > test; }

@@ -63,8 +63,8 @@ void PLUGIN_CALL iterateNone(void *) {}
 
 void absoluteTests(ContextRecord *r)
 {
-    work(r)->xtest = std::fabs(r->zx);
-    work(r)->ytest = std::fabs(r->zy);
+    work(r)->xtest = stalks::magnitude(r->zx);
+    work(r)->ytest = stalks::magnitude(r->zy);
 }
 
 void quotientTests(ContextRecord *r)
@@ -367,7 +367,7 @@ void PLUGIN_CALL finishSines(void *record)
 {
     ContextRecord *r = fullRecord(record);
     sines(r, dimensions(r));
-    r->colorMean = std::fabs((r->color1 + r->color2) / 2.0);
+    r->colorMean = stalks::magnitude((r->color1 + r->color2) / 2.0);
 }
 
 template <PluginEntryFn finish> void PLUGIN_CALL selectWith(void *record) { fullRecord(record)->finalSlot = slotFor(finish); }

@@ -34,7 +34,9 @@ Complex cplxDiv(Complex n, Complex d)
 // Finite arguments of magnitude 2^63 and beyond are not reduced: the sine is 0 and the cosine 1
 // there. Infinities and NaN still give NaN.
 constexpr double unreducedLimit = 0x1p63;
-bool beyondReduction(double x) { return std::isfinite(x) && std::fabs(x) >= unreducedLimit; }
+// __builtin_fabs, not std::fabs: on i686 mingw's math.h makes ::fabs a volatile x87 asm (a store,
+// fld, fabs, fstp and a reload); the builtin is one andpd.
+bool beyondReduction(double x) { return std::isfinite(x) && __builtin_fabs(x) >= unreducedLimit; }
 double realSin(double x) { return beyondReduction(x) ? 0.0 : std::sin(x); }
 double realCos(double x) { return beyondReduction(x) ? 1.0 : std::cos(x); }
 
