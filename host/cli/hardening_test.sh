@@ -143,6 +143,18 @@ done <<EOF2
 2|not a regular file|/dev/zero
 2|not a regular file|.
 EOF2
+# Palette files: the same refusals before any work, a FIFO never waited on.
+mkfifo pal.fifo.map
+cp huge.json huge.map
+while IFS='|' read -r pattern file; do
+  expect 2 "$pattern" $R --palette "$file" -o c.png
+done <<EOF2
+huge.map: larger than a palette can be (1 MiB)|huge.map
+pal.fifo.map: not a regular file|pal.fifo.map
+/dev/zero: not a regular file|/dev/zero
+./: not a regular file|./
+unknown palette ''|
+EOF2
 relief="$fhost render --formula newtonforms:0 --coloring reliefcolor:1 --size 8x6 --plugins $plugins --quiet"
 expect 0 "" $relief --magnify 5 --set "Magnify=20" -o m.png --save-scene m.json
 grep -q '"magnify": 5,' m.json && ok || bad "--set replaced the explicit --magnify 5"

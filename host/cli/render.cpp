@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace fhost {
 
@@ -23,7 +24,7 @@ struct RenderOptions {
     size_t sceneSettings = 0;             // how many of scene.settings came from the input scene
     std::vector<std::string> newSettings;  // --set on this command line
     std::vector<std::function<void()>> explicitFields;  // dialog fields given as options
-    std::string palette;                  // --palette as given: found once the plugins folder is known
+    std::optional<std::string> palette;   // --palette as given: found once the plugins folder is known
     int tileIndex = 0, tileCount = 0;     // --tile I/N; 0 strips: the whole image
     bool noPreset = false;
     CLI::App *app = nullptr;
@@ -97,9 +98,9 @@ void choosePalette(RenderOptions &o, const Globals &globals)
     Palette palette;
     bool builtin = false;
     std::string error;
-    if (!findPalette(o.palette, globals.pluginDir, palette, builtin, error))
+    if (!findPalette(*o.palette, globals.pluginDir, palette, builtin, error))
         fail("--palette: " + shown(error));
-    o.scene.palette = builtin ? o.palette : palette.name;
+    o.scene.palette = builtin ? *o.palette : palette.name;
     o.scene.filePalette = builtin ? Palette{} : palette;
 }
 
@@ -141,7 +142,7 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     }
     for (const auto &apply : o.explicitFields)
         apply();
-    if (!o.palette.empty())
+    if (o.palette)
         choosePalette(o, globals);
     const Scene saved = plainScene(scene, globals.pluginDir);
     // The scene is saved once its image exists: a failed render leaves neither.
