@@ -219,8 +219,9 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
         lanePointers.push_back(drivers.back().get());
     }
 
-    results.assign(pixels, OrbitResult{});
+    // Loading is the libraries alone; the results' memory is not part of it.
     stats.setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    results.assign(pixels, OrbitResult{});
     const auto rendering = std::chrono::steady_clock::now();
     RowSource rows;
     rows.next.store(firstRow);

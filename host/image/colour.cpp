@@ -1,5 +1,7 @@
 #include "host/image/colour.h"
 
+#include "host/image/ranks.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -110,7 +112,7 @@ struct Scale {
     bool mirror = false;  // cycles go there and back rather than jump from the last stop to the first
     double density = 1.0, offset = 0.0;
     double minimum = 0.0;
-    std::vector<double> ranks;     // the values in order (histogram)
+    Ranks ranks;                   // the values in order (histogram)
     std::vector<double> distinct;  // the distinct values in order, when the stretch is over them
 
     // The value as the map sees it, before the stretch or the cycles.
@@ -119,7 +121,7 @@ struct Scale {
         if (map == ValueMap::log)
             return std::log1p(std::fmax(0.0, v - minimum));
         if (map == ValueMap::histogram)
-            return double(std::lower_bound(ranks.begin(), ranks.end(), v) - ranks.begin()) / double(ranks.size());
+            return ranks.shareBelow(v);
         if (!distinct.empty())
             return double(std::lower_bound(distinct.begin(), distinct.end(), v) - distinct.begin()) / double(distinct.size() - 1);
         return v;
@@ -273,11 +275,8 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     if (s.map != ValueMap::linear) {
         s.minimum = extent.low;
         const double top = std::log1p(extent.high - extent.low);
-        if (s.map == ValueMap::histogram) {
-            for (const std::vector<double> &part : found)
-                s.ranks.insert(s.ranks.end(), part.begin(), part.end());
-            std::sort(s.ranks.begin(), s.ranks.end());
-        }
+        if (s.map == ValueMap::histogram)
+            s.ranks = Ranks(found, extent.low, extent.high, threads);
         s.low = 0.0;
         s.span = s.map == ValueMap::log && top > 0 ? top : 1.0;
         return s;

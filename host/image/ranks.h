@@ -1,0 +1,31 @@
+// The share of an image's values below a value, for histogram equalisation: every value sorted
+// on all threads, and an index of buckets so that a lookup searches one bucket, not all of them.
+#ifndef HOST_IMAGE_RANKS_H
+#define HOST_IMAGE_RANKS_H
+
+#include <cstddef>
+#include <vector>
+
+namespace fhost {
+
+class Ranks {
+public:
+    Ranks() = default;
+    // parts: finite values, part by part; low and high: their least and greatest.
+    Ranks(const std::vector<std::vector<double>> &parts, double low, double high, int threads);
+    bool empty() const { return sorted_.empty(); }
+    // The share of the values below v, for v one of the values: exactly what a binary search of
+    // all of them gives.
+    double shareBelow(double v) const;
+
+private:
+    size_t bucketOf(double v) const;
+
+    std::vector<double> sorted_;
+    std::vector<size_t> start_;  // start_[b]: the first sorted value of bucket b or above
+    double low_ = 0.0, scale_ = 0.0;
+};
+
+}  // namespace fhost
+
+#endif

@@ -1,0 +1,41 @@
+// The ranks of histogram equalisation: exactly a binary search of all values sorted, for
+// values spread evenly, piled on a few, or one far from the rest, on any thread count.
+#include "host/image/ranks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
+{
+    const struct {
+        const char *name;
+        double (*value)(size_t i);
+    } spreads[] = {
+        {"even", [](size_t i) { return std::sin(double(i) * 0.37) * 100.0; }},
+        {"piled", [](size_t i) { return double(i % 7 == 0 ? i % 5 : 2); }},
+        {"outlier", [](size_t i) { return i == 17 ? 1e300 : double(i % 1000) * 1e-6; }},
+    };
+    for (const auto &spread : spreads) {
+        std::vector<std::vector<double>> parts(5);
+        std::vector<double> all;
+        for (size_t i = 0; i < 70001; ++i) {
+            parts[i * 5 / 70001].push_back(spread.value(i));
+            all.push_back(spread.value(i));
+        }
+        std::vector<double> sorted = all;
+        std::sort(sorted.begin(), sorted.end());
+        for (int threads : {1, 3, 0}) {
+            const fhost::Ranks ranks(parts, sorted.front(), sorted.back(), threads);
+            for (size_t i = 0; i < all.size(); i += 7) {
+                const double want = double(std::lower_bound(sorted.begin(), sorted.end(), all[i]) - sorted.begin()) / double(all.size());
+                ASSERT_EQ(ranks.shareBelow(all[i]), want) << spread.name << ", value " << i << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+}  // namespace
