@@ -209,7 +209,7 @@ Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, 
     Rgb inside;
     if (parseColour(scene.inside, inside))
         paintInside(sampled, results, scene.params.maxiter, inside);
-    LinearImage linear = boxReduce(sampled, samples.width, samples.height, scene.aa);
+    LinearImage linear = boxReduce(std::move(sampled), samples.width, samples.height, scene.aa);
     adjustLight(linear, scene.gamma, scene.brightness);
     Picture picture;
     picture.pixels = encodeSrgb(linear, scene.depth, threads);

@@ -39,7 +39,7 @@ struct EightBitEdges {
 
 }  // namespace
 
-LinearImage boxReduce(const LinearImage &image, int width, int height, int n)
+LinearImage boxReduce(LinearImage image, int width, int height, int n)
 {
     if (n <= 1)
         return image;

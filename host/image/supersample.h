@@ -15,7 +15,7 @@ constexpr int maxSamplesPerSide = 8;
 
 // image (rows of width x height samples, both multiples of n) reduced to one pixel per n x n
 // block, each channel the mean of the block's.
-LinearImage boxReduce(const LinearImage &image, int width, int height, int n);
+LinearImage boxReduce(LinearImage image, int width, int height, int n);
 
 // The final image's light: each channel times brightness, clipped to 1, then raised to 1/gamma.
 void adjustLight(LinearImage &image, double gamma, double brightness);
