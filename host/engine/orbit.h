@@ -71,47 +71,9 @@ bool isBareReturn(PluginEntryFn fn);
 
 class OrbitDriver {
 public:
-    OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry);
-
-    // Clears the callback slots and calls both selects; reads the callbacks they registered and
-    // from them the coloring's record layout.
-    void select();
-    // One pixel: inputs, both starts, the iterations, the final-colour callback.
-    // The whole orbit keeps its state in locals, which stay in registers across the calls.
-    OrbitResult run(const OrbitInput &in);
-    // The same in three pieces, so a thread can advance several orbits in turn.
-    void begin(const OrbitInput &in);
-    // False when the iteration limit allows no iteration at all.
-    bool canStep() const { return step_.maxiter > 0; }
-    // One iteration; false once the orbit has ended (escape, bail-out flag, iteration limit).
-    // Called only while canStep() and every earlier step returned true.
-    bool step() { return step_.coloring ? step_.advance<true>(count_, escaped_) : step_.advance<false>(count_, escaped_); }
-    OrbitResult finish();
-    // Calls the release callback if the coloring registered one.
-    void release();
-    // Whether the coloring said it could not allocate its history buffers: it registered a
-    // release callback, marked them allocated for a positive count, and left them null.
-    bool allocationFailed() const;
-
-    OrbitParams params;
-    Record record;
-    const RecordLayout &layout() const { return *layout_; }
-    PluginDialogFn dialog() const { return dialog_; }
-
-private:
-    const Library &coloring_;
-    const InfoEntry &formulaEntry_;
-    const InfoEntry &coloringEntry_;
-    const RecordLayout *layout_;
-    PluginEntryFn formulaStart_ = nullptr;
-    PluginEntryFn coloringStart_ = nullptr;
-    PluginEntryFn coloringIterate_ = nullptr;  // null when it is a bare return
-    PluginEntryFn final_ = nullptr;
-    PluginEntryFn release_ = nullptr;
-    PluginDialogFn dialog_ = nullptr;
-
     // What one iteration needs, fixed at begin so that a step reads no indirections; run keeps
-    // a copy in locals, which stay in registers across the calls.
+    // a copy in locals, which stay in registers across the calls, and render's lanes one each
+    // on their stack.
     struct OrbitStep {
         PluginEntryFn formula = nullptr;
         PluginEntryFn coloring = nullptr;
@@ -145,6 +107,54 @@ private:
             return count < maxiter;
         }
     };
+    OrbitDriver(const Library &formula, int formulaEntry, const Library &coloring, int coloringEntry);
+
+    // Clears the callback slots and calls both selects; reads the callbacks they registered and
+    // from them the coloring's record layout.
+    void select();
+    // One pixel: inputs, both starts, the iterations, the final-colour callback.
+    // The whole orbit keeps its state in locals, which stay in registers across the calls.
+    OrbitResult run(const OrbitInput &in);
+    // The same in three pieces, so a thread can advance several orbits in turn.
+    void begin(const OrbitInput &in);
+    // False when the iteration limit allows no iteration at all.
+    bool canStep() const { return step_.maxiter > 0; }
+    // One iteration; false once the orbit has ended (escape, bail-out flag, iteration limit).
+    // Called only while canStep() and every earlier step returned true.
+    bool step() { return step_.coloring ? step_.advance<true>(count_, escaped_) : step_.advance<false>(count_, escaped_); }
+    OrbitResult finish();
+    // A loop of its own advanced steps() from begin: the orbit ended after count iterations.
+    const OrbitStep &steps() const { return step_; }
+    // Whether a step calls the coloring's iterate: known from select on.
+    bool callsColoringIterate() const { return coloringIterate_ != nullptr; }
+    void ended(int32_t count, bool escaped)
+    {
+        count_ = count;
+        escaped_ = escaped;
+    }
+    // Calls the release callback if the coloring registered one.
+    void release();
+    // Whether the coloring said it could not allocate its history buffers: it registered a
+    // release callback, marked them allocated for a positive count, and left them null.
+    bool allocationFailed() const;
+
+    OrbitParams params;
+    Record record;
+    const RecordLayout &layout() const { return *layout_; }
+    PluginDialogFn dialog() const { return dialog_; }
+
+private:
+    const Library &coloring_;
+    const InfoEntry &formulaEntry_;
+    const InfoEntry &coloringEntry_;
+    const RecordLayout *layout_;
+    PluginEntryFn formulaStart_ = nullptr;
+    PluginEntryFn coloringStart_ = nullptr;
+    PluginEntryFn coloringIterate_ = nullptr;  // null when it is a bare return
+    PluginEntryFn final_ = nullptr;
+    PluginEntryFn release_ = nullptr;
+    PluginDialogFn dialog_ = nullptr;
+
     OrbitStep step_;
     int32_t count_ = 0;
     bool escaped_ = false;

@@ -68,7 +68,7 @@ private:
     int row_ = 0, column_ = 0x7fffffff;
 };
 
-// The state of one thread's lanes.
+// What one thread's lanes share: their drivers, the pixels and where the results go.
 struct LaneSet {
     OrbitDriver *const *lanes;
     const View &view;
@@ -76,18 +76,16 @@ struct LaneSet {
     std::vector<OrbitResult> &results;
     size_t base;  // the index of the first rendered pixel: results hold the rows from there
     Progress &progress;
-    int pixel[maxLanes];
-    bool busy[maxLanes];
-    int active = 0;
 
-    // Lane k takes the next pixel; false when there is none left.
-    bool begin(int k)
+    // Lane k takes the next pixel that has an iteration to make, finishing those that have
+    // none; false when there is none left.
+    bool begin(int k, int &pixel)
     {
-        while (cursor.next(pixel[k])) {
-            lanes[k]->begin(pixelInput(view, pixel[k] % view.width, pixel[k] / view.width));
+        while (cursor.next(pixel)) {
+            lanes[k]->begin(pixelInput(view, pixel % view.width, pixel / view.width));
             if (lanes[k]->canStep())
                 return true;
-            store(pixel[k], lanes[k]->finish());
+            store(pixel, lanes[k]->finish());
         }
         return false;
     }
@@ -97,16 +95,6 @@ struct LaneSet {
         results[size_t(at) - base] = r;
         progress.iterations += uint64_t(r.iterations);
         progress.pixels.store(progress.pixels.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
-
-    // One iteration of lane k; a finished orbit is stored and the lane takes the next pixel.
-    inline __attribute__((always_inline)) void advance(int k)
-    {
-        if (!busy[k] || lanes[k]->step())
-            return;
-        store(pixel[k], lanes[k]->finish());
-        if (!(busy[k] = begin(k)))
-            --active;
     }
 };
 
@@ -118,29 +106,59 @@ void runSingleLane(LaneSet &set)
         set.store(pixel, set.lanes[0]->run(pixelInput(set.view, pixel % set.view.width, pixel / set.view.width)));
 }
 
-// K lanes advanced in turn. The lanes are unrolled so that every lane calls its own libraries
-// from call sites of its own: each indirect call then always goes to the same target and is
-// predicted, where one shared call site rotating over K targets would not be.
-template <int K> void runLanes(LaneSet &set)
+// K lanes advanced in turn, each lane's step and count on this stack frame at a fixed place, so
+// that a step reaches them without going through its driver. The lanes are unrolled so that
+// every lane calls its own libraries from call sites of its own: each indirect call then always
+// goes to the same target and is predicted, where one shared call site rotating over K targets
+// would not be. Every lane runs the same entries, so whether the coloring is called is one
+// choice for all of them.
+template <int K, bool callColoring> void runLanes(LaneSet &set)
 {
+    OrbitDriver::OrbitStep step[K];
+    int32_t count[K];
+    bool escaped[K], busy[K];
+    int pixel[K];
+    int active = 0;
+    auto take = [&](int k) {
+        busy[k] = set.begin(k, pixel[k]);
+        if (busy[k]) {
+            step[k] = set.lanes[k]->steps();
+            count[k] = 0;
+            escaped[k] = false;
+        }
+        return busy[k];
+    };
+    auto advance = [&](int k) __attribute__((always_inline))
+    {
+        if (!busy[k] || step[k].template advance<callColoring>(count[k], escaped[k]))
+            return;
+        set.lanes[k]->ended(count[k], escaped[k]);
+        set.store(pixel[k], set.lanes[k]->finish());
+        if (!take(k))
+            --active;
+    };
     for (int k = 0; k < K; ++k)
-        set.active += set.busy[k] = set.begin(k);
-    while (set.active)
-        [&]<size_t... k>(std::index_sequence<k...>) { (set.advance(int(k)), ...); }(std::make_index_sequence<K>{});
+        active += take(k);
+    while (active)
+        [&]<size_t... k>(std::index_sequence<k...>) { (advance(int(k)), ...); }(std::make_index_sequence<K>{});
 }
 
 using LaneRunner = void (*)(LaneSet &);
-template <size_t... k> constexpr std::array<LaneRunner, sizeof...(k)> laneRunners(std::index_sequence<k...>)
+template <bool callColoring, size_t... k> constexpr std::array<LaneRunner, sizeof...(k)> laneRunners(std::index_sequence<k...>)
 {
-    return {(k == 0 ? &runSingleLane : &runLanes<int(k) + 1>)...};
+    return {(k == 0 ? &runSingleLane : &runLanes<int(k) + 1, callColoring>)...};
 }
-constexpr auto runners = laneRunners(std::make_index_sequence<maxLanes>{});
+constexpr auto runnersCalling = laneRunners<true>(std::make_index_sequence<maxLanes>{});
+constexpr auto runnersSkipping = laneRunners<false>(std::make_index_sequence<maxLanes>{});
 
 void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSource &rows, std::vector<OrbitResult> &results,
                size_t base, Progress &progress)
 {
-    LaneSet set{lanes, view, PixelCursor(rows, view.width), results, base, progress, {}, {}};
-    runners[size_t(laneCount - 1)](set);
+    LaneSet set{lanes, view, PixelCursor(rows, view.width), results, base, progress};
+    // The coloring's iterate is the same in every lane; a lane that has not begun any orbit has
+    // it too, from select.
+    const bool callColoring = lanes[0]->callsColoringIterate();
+    (callColoring ? runnersCalling : runnersSkipping)[size_t(laneCount - 1)](set);
 }
 
 // What the copies and threads of a render will need, checked before any is made: the mapped

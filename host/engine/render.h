@@ -53,7 +53,7 @@ struct RenderStats {
     int threads = 0, lanes = 0;
 };
 
-constexpr int defaultLanes = 2;  // measured best on the anchor job, 1 and 15 threads
+constexpr int defaultLanes = 4;  // the best compromise on the anchor job, 1 and 15 threads, "none " and stalks
 constexpr int maxLanes = 8;
 
 // Called about ten times a second from the calling thread with the share of pixels done.
