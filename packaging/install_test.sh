@@ -5,16 +5,7 @@
 # FHOST_PLUGINS names another folder and --plugins wins over both.
 build=$1
 fhost=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-ok() { passed=$((passed + 1)); }
-bad() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-unset FHOST_PLUGINS
+. "$(dirname "$0")/test_common.sh"
 
 if ! DESTDIR=$work/dest cmake --install "$build" --prefix /opt/fhost >"$work/install.log" 2>&1; then
     cat "$work/install.log"

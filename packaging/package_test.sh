@@ -10,16 +10,7 @@
 build=$(cd "$1" && pwd)
 win32=$(cd "$2" && pwd)
 shift 2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-ok() { passed=$((passed + 1)); }
-bad() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-unset FHOST_PLUGINS
+. "$(dirname "$0")/test_common.sh"
 tests=$(cd "$(dirname "$0")/../tests" && pwd)
 
 version=$("$build/bin/fhost" --version | sed -n 's/^fhost //p')

@@ -242,16 +242,21 @@ Reply presetReply(const std::string &pluginDir, const Query &query)
     return r;
 }
 
+namespace {
+
+Reply noDialog(const Query &query) { return errorReply(404, shown(queryValue(query, "coloring")) + " has no parameter dialog"); }
+
+}  // namespace
+
 Reply dialogReply(const std::string &pluginDir, const Query &query)
 {
     EntryChoice coloring;
     loadColoring(query, pluginDir, coloring);
-    const OrbitParams params = startingParams(query, pluginDir);
     std::lock_guard<std::mutex> lock(libraryCalls);
     Record record;
-    const PluginDialogFn dialog = selectForDialog(coloring, params, record);
+    const PluginDialogFn dialog = selectForDialog(coloring, startingParams(query, pluginDir), record);
     if (!dialog)
-        return errorReply(404, shown(queryValue(query, "coloring")) + " has no parameter dialog");
+        return noDialog(query);
     Json shown = Json::object();
     driveDialog(dialog, record.data(), [&](DialogSession &s) {
         shown["caption"] = utf8(s.caption().c_str());
@@ -290,7 +295,7 @@ Reply dialogApplyReply(const std::string &pluginDir, const Query &query, const s
     Record record;
     const PluginDialogFn dialog = selectForDialog(coloring, start, record);
     if (!dialog)
-        return errorReply(404, shown(queryValue(query, "coloring")) + " has no parameter dialog");
+        return noDialog(query);
     std::string error, field;
     if (!applyDialogSettings(dialog, record.data(), settings, error, true, &field))
         return errorReply(422, error, field);
