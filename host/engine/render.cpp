@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -35,10 +37,22 @@ OrbitInput pixelInput(const View &view, int column, int row)
 
 namespace {
 
-// Rows are handed out whole; a thread's lanes take the pixels of its current row in turn.
+// Rows are handed out whole; a thread's lanes take the pixels of its current row in turn. The
+// threads that found no more rows are counted, so that the render learns at once that the
+// last one is done rather than at its next look at the progress.
 struct RowSource {
     std::atomic<int> next{0};
     int end = 0;  // one past the last row to render
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;  // under mutex
+
+    void threadDone()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        finished.notify_all();
+    }
 };
 
 // Per-thread count of finished pixels, on its own cache line.
@@ -159,6 +173,7 @@ void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSo
     // it too, from select.
     const bool callColoring = lanes[0]->callsColoringIterate();
     (callColoring ? runnersCalling : runnersSkipping)[size_t(laneCount - 1)](set);
+    rows.threadDone();
 }
 
 // What the copies and threads of a render will need, checked before any is made: the mapped
@@ -248,6 +263,10 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         try {
+            {
+                std::lock_guard<std::mutex> lock(rows.mutex);
+                ++rows.running;
+            }
             pool.emplace_back(runThread, lanePointers.data() + t * lanes, lanes, std::cref(view), std::ref(rows), std::ref(results),
                               size_t(firstRow) * size_t(view.width), std::ref(perThread[size_t(t)]));
         } catch (const std::system_error &e) {
@@ -282,7 +301,8 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
                 reported = elapsed();
                 progress(double(done) / double(pixels), reported);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::unique_lock<std::mutex> lock(rows.mutex);
+            rows.finished.wait_for(lock, std::chrono::milliseconds(10), [&rows] { return rows.running == 0; });
         }
     }
     for (std::thread &t : pool)
