@@ -213,7 +213,8 @@ Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, 
     adjustLight(linear, scene.gamma, scene.brightness);
     Picture picture;
     picture.pixels = encodeSrgb(linear, scene.depth, threads);
-    picture.flat = flatImageReason(results, scene.depth == 8 ? picture.pixels : encodeSrgb(linear, 8, threads), scene.params.maxiter);
+    picture.flat =
+        flatImageReason(results, scene.depth == 8 ? picture.pixels : encodeSrgb(linear, 8, threads), scene.params.maxiter, threads);
     return picture;
 }
 

@@ -1,45 +1,80 @@
 #include "host/image/flatness.h"
 
+#include "host/image/work.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace fhost {
 
-bool isFlat(const std::vector<uint8_t> &rgb)
+namespace {
+
+// Pixels are looked at in parts of this many, each on whichever thread takes it.
+constexpr size_t partPixels = 1 << 16;
+
+size_t partsOf(size_t pixels) { return (pixels + partPixels - 1) / partPixels; }
+
+}  // namespace
+
+bool isFlat(const std::vector<uint8_t> &rgb, int threads)
 {
     const size_t pixels = rgb.size() / 3;
     if (pixels == 0)
         return true;
-    double sum = 0.0, squares = 0.0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const double grey = (0.2126 * rgb[3 * i] + 0.7152 * rgb[3 * i + 1] + 0.0722 * rgb[3 * i + 2]) / 255.0;
-        sum += grey;
-        squares += grey * grey;
-    }
-    const double mean = sum / double(pixels);
-    return std::sqrt(std::fmax(0.0, squares / double(pixels) - mean * mean)) < 0.02;
+    // Grey in whole numbers (the Rec. 709 weights in 256ths): the sums are exact, so the answer
+    // is the same however the parts are added.
+    struct Sums {
+        uint64_t grey = 0, squares = 0;
+    };
+    std::vector<Sums> parts(partsOf(pixels));
+    forEachPart(parts.size(), threads, [&](size_t part) {
+        Sums mine;
+        for (size_t i = part * partPixels; i < std::min(pixels, (part + 1) * partPixels); ++i) {
+            const uint64_t grey = 54u * rgb[3 * i] + 183u * rgb[3 * i + 1] + 19u * rgb[3 * i + 2];
+            mine.grey += grey;
+            mine.squares += grey * grey;
+        }
+        parts[part] = mine;
+    });
+    Sums all;
+    for (const Sums &s : parts)
+        all = {all.grey + s.grey, all.squares + s.squares};
+    const double scale = 256.0 * 255.0, mean = double(all.grey) / double(pixels) / scale;
+    return std::sqrt(std::fmax(0.0, double(all.squares) / double(pixels) / (scale * scale) - mean * mean)) < 0.02;
 }
 
-std::string flatImageReason(const std::vector<OrbitResult> &results, const std::vector<uint8_t> &rgb, int maxiter)
+std::string flatImageReason(const std::vector<OrbitResult> &results, const std::vector<uint8_t> &rgb, int maxiter, int threads)
 {
-    if (results.empty() || !isFlat(rgb))
+    if (results.empty() || !isFlat(rgb, threads))
         return {};
-    bool allStayed = true, allLeftAtOnce = true, allNaN = true, allConstant = true;
+    struct Alike {
+        bool stayed = true, leftAtOnce = true, notANumber = true, constant = true;
+    };
     const OrbitResult &first = results.front();
-    for (const OrbitResult &r : results) {
-        allStayed = allStayed && !r.escaped && r.iterations >= maxiter;
-        allLeftAtOnce = allLeftAtOnce && r.escaped && r.iterations <= 1;
-        allNaN = allNaN && std::isnan(r.colorMean) && std::isnan(r.color1) && std::isnan(r.color2) && std::isnan(r.color3);
-        allConstant = allConstant && r.colorMean == first.colorMean && r.color1 == first.color1 && r.color2 == first.color2 &&
-                      r.color3 == first.color3;
-    }
+    std::vector<Alike> parts(partsOf(results.size()));
+    forEachPart(parts.size(), threads, [&](size_t part) {
+        Alike mine;
+        for (size_t i = part * partPixels; i < std::min(results.size(), (part + 1) * partPixels); ++i) {
+            const OrbitResult &r = results[i];
+            mine.stayed = mine.stayed && !r.escaped && r.iterations >= maxiter;
+            mine.leftAtOnce = mine.leftAtOnce && r.escaped && r.iterations <= 1;
+            mine.notANumber = mine.notANumber && std::isnan(r.colorMean) && std::isnan(r.color1) && std::isnan(r.color2) && std::isnan(r.color3);
+            mine.constant = mine.constant && r.colorMean == first.colorMean && r.color1 == first.color1 && r.color2 == first.color2 &&
+                            r.color3 == first.color3;
+        }
+        parts[part] = mine;
+    });
+    Alike all;
+    for (const Alike &a : parts)
+        all = {all.stayed && a.stayed, all.leftAtOnce && a.leftAtOnce, all.notANumber && a.notANumber, all.constant && a.constant};
     const std::string hint = "; try the entry's preset (drop the view options), --julia, or another view";
-    if (allStayed)
+    if (all.stayed)
         return "the image is flat: every pixel reached maxiter " + std::to_string(maxiter) + hint;
-    if (allLeftAtOnce)
+    if (all.leftAtOnce)
         return "the image is flat: every pixel escaped in its first iteration" + hint;
-    if (allNaN)
+    if (all.notANumber)
         return "the image is flat: the coloring wrote not-a-number for every pixel" + hint;
-    if (allConstant)
+    if (all.constant)
         return "the image is flat: the coloring wrote one constant for every pixel; try another --color-source, or a larger "
                "--maxiter";
     return "the image is flat: its colours vary by less than 2 %; try another --color-source or --density, or a larger --maxiter";
