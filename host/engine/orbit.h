@@ -60,6 +60,14 @@ struct OrbitInput {
 void writeInputs(Record &record, const OrbitInput &in, const OrbitParams &params, const RecordLayout &layout);
 
 struct OrbitResult {
+    // Left unset on purpose: a render's results are each written once, by the thread that ran
+    // the orbit, and zeroing millions of them first took a tenth of a fast render.
+    OrbitResult() {}
+    OrbitResult(int iterations, bool escaped, double colorMean, double color1, double color2, double color3)
+        : iterations(iterations), escaped(escaped), colorMean(colorMean), color1(color1), color2(color2), color3(color3)
+    {
+    }
+
     int iterations;
     bool escaped;
     double colorMean, color1, color2, color3;

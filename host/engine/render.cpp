@@ -254,7 +254,8 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
 
     // Loading is the libraries alone; the results' memory is not part of it.
     stats.setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    results.assign(pixels, OrbitResult{});
+    results.clear();
+    results.resize(pixels);
     const auto rendering = std::chrono::steady_clock::now();
     RowSource rows;
     rows.next.store(firstRow);
