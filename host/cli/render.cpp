@@ -106,11 +106,8 @@ void choosePalette(RenderOptions &o, const Globals &globals)
 
 int listPalettes(const Globals &globals)
 {
-    for (const Palette &p : builtinPalettes())
-        std::printf("%s\n", p.name.c_str());
-    for (const std::string &name : shippedPaletteNames(globals.pluginDir))
-        if (!findBuiltinPalette(name))
-            std::printf("%s\n", shown(name).c_str());
+    for (const std::string &name : paletteNames(globals.pluginDir))
+        std::printf("%s\n", shown(name).c_str());
     return 0;
 }
 

@@ -38,16 +38,6 @@ double valueOf(const OrbitResult &r, ColorSource source)
 // Pixels are handled in parts of this many; a part's work never depends on the thread count.
 constexpr size_t partPixels = 16384;
 
-size_t partCount(size_t pixels) { return (pixels + partPixels - 1) / partPixels; }
-
-// Calls work(part, begin, end) for every part of the pixels, spread over threads.
-template <class Work>
-void forEachRange(size_t pixels, int threads, const Work &work)
-{
-    forEachPart(partCount(pixels), threads,
-                [&](size_t part) { work(part, part * partPixels, std::min(pixels, (part + 1) * partPixels)); });
-}
-
 // The sources automatic chooses from, in the order it tries them.
 const ColorSource candidates[] = {ColorSource::mean, ColorSource::value1, ColorSource::value2, ColorSource::value3};
 constexpr size_t candidateCount = sizeof candidates / sizeof candidates[0];
@@ -60,8 +50,8 @@ std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &resul
         bool any = false, differs = false;
         double first = 0.0;
     };
-    std::vector<std::array<Seen, candidateCount>> parts(partCount(results.size()));
-    forEachRange(results.size(), threads, [&](size_t part, size_t begin, size_t end) {
+    std::vector<std::array<Seen, candidateCount>> parts(partCount(results.size(), partPixels));
+    forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
         for (size_t c = 0; c < candidateCount; ++c) {
             Seen seen;  // stored once: parts share cache lines
             for (size_t i = begin; i < end && !seen.differs; ++i) {
@@ -232,12 +222,9 @@ double kthValue(const Parts &values, Extent range, size_t k, int threads)
 // A few values close to one of two large areas, with the other far away, share that area's
 // colour over any range; placed by rank among the distinct values instead, every value keeps
 // a colour of its own, in order.
-void spreadOverDistinct(const Parts &parts, Scale &s)
+void spreadOverDistinct(const Parts &parts, Scale &s, int threads)
 {
-    std::vector<double> values;
-    for (const std::vector<double> &part : parts)
-        values.insert(values.end(), part.begin(), part.end());
-    std::sort(values.begin(), values.end());
+    std::vector<double> values = sortedValues(parts, threads);
     values.erase(std::unique(values.begin(), values.end()), values.end());
     if (values.size() <= 2)
         return;
@@ -260,8 +247,8 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     }
     // The finite values in pixel order, gathered part by part: the same list, and so the same
     // percentiles, as one pass over the image.
-    Parts found(partCount(results.size()));
-    forEachRange(results.size(), threads, [&](size_t part, size_t begin, size_t end) {
+    Parts found(partCount(results.size(), partPixels));
+    forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
         found[part].reserve(end - begin);
         for (size_t i = begin; i < end; ++i) {
             const double v = valueOf(results[i], source);
@@ -291,7 +278,7 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     s.low = extent.low;
     s.span = extent.high > extent.low ? extent.high - extent.low : 1.0;
     if (extent.high > extent.low && paletteSteps(found, s, threads) < 3)
-        spreadOverDistinct(found, s);
+        spreadOverDistinct(found, s, threads);
     return s;
 }
 
@@ -339,7 +326,7 @@ LinearImage colourImage(const std::vector<OrbitResult> &results, const ColorMapp
     const Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
     const PaletteTable table(mapping.palette ? *mapping.palette : builtinPalettes().front(), hue.cyclic && !hue.mirror);
     LinearImage image(results.size() * 3);
-    forEachRange(results.size(), threads, [&](size_t, size_t begin, size_t end) {
+    forEachRange(results.size(), partPixels, threads, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const double v = valueOf(results[i], mapping.source);
             std::array<float, 3> c{0.0f, 0.0f, 0.0f};

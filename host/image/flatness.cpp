@@ -12,8 +12,6 @@ namespace {
 // Pixels are looked at in parts of this many, each on whichever thread takes it.
 constexpr size_t partPixels = 1 << 16;
 
-size_t partsOf(size_t pixels) { return (pixels + partPixels - 1) / partPixels; }
-
 }  // namespace
 
 bool isFlat(const std::vector<uint8_t> &rgb, int threads)
@@ -26,10 +24,10 @@ bool isFlat(const std::vector<uint8_t> &rgb, int threads)
     struct Sums {
         uint64_t grey = 0, squares = 0;
     };
-    std::vector<Sums> parts(partsOf(pixels));
-    forEachPart(parts.size(), threads, [&](size_t part) {
+    std::vector<Sums> parts(partCount(pixels, partPixels));
+    forEachRange(pixels, partPixels, threads, [&](size_t part, size_t begin, size_t end) {
         Sums mine;
-        for (size_t i = part * partPixels; i < std::min(pixels, (part + 1) * partPixels); ++i) {
+        for (size_t i = begin; i < end; ++i) {
             const uint64_t grey = 54u * rgb[3 * i] + 183u * rgb[3 * i + 1] + 19u * rgb[3 * i + 2];
             mine.grey += grey;
             mine.squares += grey * grey;
@@ -51,10 +49,10 @@ std::string flatImageReason(const std::vector<OrbitResult> &results, const std::
         bool stayed = true, leftAtOnce = true, notANumber = true, constant = true;
     };
     const OrbitResult &first = results.front();
-    std::vector<Alike> parts(partsOf(results.size()));
-    forEachPart(parts.size(), threads, [&](size_t part) {
+    std::vector<Alike> parts(partCount(results.size(), partPixels));
+    forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
         Alike mine;
-        for (size_t i = part * partPixels; i < std::min(results.size(), (part + 1) * partPixels); ++i) {
+        for (size_t i = begin; i < end; ++i) {
             const OrbitResult &r = results[i];
             mine.stayed = mine.stayed && !r.escaped && r.iterations >= maxiter;
             mine.leftAtOnce = mine.leftAtOnce && r.escaped && r.iterations <= 1;

@@ -161,15 +161,19 @@ bool readPaletteFile(const std::string &path, Palette &palette, std::string &err
     return true;
 }
 
-std::vector<std::string> shippedPaletteNames(const std::string &pluginDir)
+std::vector<std::string> paletteNames(const std::string &pluginDir)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> shipped;
     std::error_code ec;
     for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(pluginDir) / "palettes", ec))
-        if (entry.is_regular_file(ec) && hasPaletteSuffix(entry.path().string()))
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
+        if (entry.is_regular_file(ec) && hasPaletteSuffix(entry.path().string()) && !findBuiltinPalette(entry.path().stem().string()))
+            shipped.push_back(entry.path().stem().string());
+    std::sort(shipped.begin(), shipped.end());
+    shipped.erase(std::unique(shipped.begin(), shipped.end()), shipped.end());
+    std::vector<std::string> names;
+    for (const Palette &p : builtinPalettes())
+        names.push_back(p.name);
+    names.insert(names.end(), shipped.begin(), shipped.end());
     return names;
 }
 

@@ -15,8 +15,9 @@ namespace fhost {
 // the file's stem as its name. On failure false, with "FILE: line N: reason" in error.
 bool readPaletteFile(const std::string &path, Palette &palette, std::string &error);
 
-// The palettes shipped with the host: <pluginDir>/palettes/NAME.map or NAME.ggr, names sorted.
-std::vector<std::string> shippedPaletteNames(const std::string &pluginDir);
+// Every name --palette finds: the built-ins, then the palettes shipped with the host
+// (<pluginDir>/palettes/NAME.map or NAME.ggr, sorted) whose names no built-in takes.
+std::vector<std::string> paletteNames(const std::string &pluginDir);
 
 // What --palette names: a built-in (builtin set, palette untouched), a shipped palette by name,
 // or a file by its path (anything with a folder or a .map/.ggr suffix).

@@ -35,12 +35,18 @@ void sortOnThreads(std::vector<double> &values, int threads)
 
 }  // namespace
 
-Ranks::Ranks(const std::vector<std::vector<double>> &parts, double low, double high, int threads)
-    : low_(low), scale_(high > low ? double(bucketCount) / (high - low) : 0.0)
+std::vector<double> sortedValues(const std::vector<std::vector<double>> &parts, int threads)
 {
+    std::vector<double> values;
     for (const std::vector<double> &part : parts)
-        sorted_.insert(sorted_.end(), part.begin(), part.end());
-    sortOnThreads(sorted_, threads);
+        values.insert(values.end(), part.begin(), part.end());
+    sortOnThreads(values, threads);
+    return values;
+}
+
+Ranks::Ranks(const std::vector<std::vector<double>> &parts, double low, double high, int threads)
+    : sorted_(sortedValues(parts, threads)), low_(low), scale_(high > low ? double(bucketCount) / (high - low) : 0.0)
+{
     start_.assign(bucketCount + 1, sorted_.size());
     size_t filled = 0;
     for (size_t i = 0; i < sorted_.size(); ++i)

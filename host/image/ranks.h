@@ -8,12 +8,15 @@
 
 namespace fhost {
 
+// Every value of every part, sorted on up to threads threads; the one sorted order whatever the
+// thread count.
+std::vector<double> sortedValues(const std::vector<std::vector<double>> &parts, int threads);
+
 class Ranks {
 public:
     Ranks() = default;
     // parts: finite values, part by part; low and high: their least and greatest.
     Ranks(const std::vector<std::vector<double>> &parts, double low, double high, int threads);
-    bool empty() const { return sorted_.empty(); }
     // The share of the values below v, for v one of the values: exactly what a binary search of
     // all of them gives.
     double shareBelow(double v) const;

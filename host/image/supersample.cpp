@@ -71,9 +71,8 @@ std::vector<uint8_t> encodeSrgb(const LinearImage &image, int depth, int threads
     static const EightBitEdges eight;
     const size_t bytes = depth == 16 ? 2 : 1;
     std::vector<uint8_t> out(image.size() * bytes);
-    forEachPart((image.size() + partChannels - 1) / partChannels, threads, [&](size_t part) {
-        const size_t end = std::min(image.size(), (part + 1) * partChannels);
-        for (size_t i = part * partChannels; i < end; ++i) {
+    forEachRange(image.size(), partChannels, threads, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
             if (bytes == 1) {
                 out[i] = eight.code(image[i]);
                 continue;

@@ -2,6 +2,7 @@
 #ifndef HOST_IMAGE_WORK_H
 #define HOST_IMAGE_WORK_H
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -18,6 +19,17 @@ struct ImageTimes {
 // Callers split by the size of the work only, never by the thread count, so what a part
 // computes, and thus the image, is the same however many threads run.
 void forEachPart(size_t parts, int threads, const std::function<void(size_t part)> &work);
+
+// The parts of partSize items that count items make, the last one partial.
+inline size_t partCount(size_t count, size_t partSize) { return (count + partSize - 1) / partSize; }
+
+// forEachPart over count items in parts of partSize: work(part, begin, end) for each.
+template <class Work>
+void forEachRange(size_t count, size_t partSize, int threads, const Work &work)
+{
+    forEachPart(partCount(count, partSize), threads,
+                [&](size_t part) { work(part, part * partSize, std::min(count, (part + 1) * partSize)); });
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start);
 

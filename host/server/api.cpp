@@ -204,14 +204,8 @@ Reply librariesReply(const std::string &pluginDir)
 
 Reply palettesReply(const std::string &pluginDir)
 {
-    std::vector<std::string> names;
-    for (const Palette &p : builtinPalettes())
-        names.push_back(p.name);
-    for (const std::string &name : shippedPaletteNames(pluginDir))
-        if (!findBuiltinPalette(name))
-            names.push_back(name);
     Json palettes = Json::array();
-    for (const std::string &name : names) {
+    for (const std::string &name : paletteNames(pluginDir)) {
         Scene scene;
         bool builtin = false;
         std::string error;
