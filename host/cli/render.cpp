@@ -3,6 +3,7 @@
 
 #include "host/cli/scene_run.h"
 #include "host/image/palette_file.h"
+#include "host/image/png_writer.h"
 #include "host/image/supersample.h"
 #include "host/scene/strip.h"
 #include "host/util/files.h"
@@ -169,7 +170,7 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
              [&](const std::string &v) { scene.formula = v; });
     addValue(c, "--coloring", "LIB:ENTRY", "coloring entry (its preset's partner formula when --formula is not given)",
              [&](const std::string &v) { scene.coloring = v; });
-    addValue(c, "-o", "FILE.png", "output image (required)", [&](const std::string &v) { o.output = v; });
+    addValue(c, "-o", "FILE.png", "output image (required): deflated at zlib level " + std::to_string(pngLevel) + ", each row with the filter that suits it best", [&](const std::string &v) { o.output = v; });
     addValue(c, "--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { o.sceneOut = v; });
     c.add_option_function<std::vector<std::string>>(
          "--set", [&](const std::vector<std::string> &v) { o.newSettings.insert(o.newSettings.end(), v.begin(), v.end()); },

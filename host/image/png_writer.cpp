@@ -19,28 +19,57 @@ uint8_t paeth(int a, int b, int c)
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
+// One filter type over a row into out (type byte first); returns the sum of signed byte
+// magnitudes. A loop of its own for each type, the first pixel apart, so that the compiler
+// sees straight-line code.
+template <int type> unsigned long filterWith(const uint8_t *row, const uint8_t *prev, size_t size, size_t bpp, uint8_t *out)
+{
+    auto predicted = [&](size_t i, bool left) -> int {
+        const int a = left ? row[i - bpp] : 0, b = prev[i], c = left ? prev[i - bpp] : 0;
+        if constexpr (type == 0)
+            return 0;
+        else if constexpr (type == 1)
+            return a;
+        else if constexpr (type == 2)
+            return b;
+        else if constexpr (type == 3)
+            return (a + b) / 2;
+        else
+            return paeth(a, b, c);
+    };
+    out[0] = uint8_t(type);
+    unsigned long cost = 0;
+    auto put = [&](size_t i, bool left) {
+        const uint8_t v = uint8_t(row[i] - predicted(i, left));
+        out[i + 1] = v;
+        cost += v < 128 ? v : 256u - v;
+    };
+    const size_t first = std::min(bpp, size);
+    for (size_t i = 0; i < first; ++i)
+        put(i, false);
+    for (size_t i = first; i < size; ++i)
+        put(i, true);
+    return cost;
+}
+
 // One row filtered the way that leaves the smallest sum of signed byte magnitudes, libpng's
-// default choice; out holds the filter type and then the row. prev is null on the top row;
-// bpp is the bytes of a pixel, which the filters look back by.
+// default choice (the first type of the least sum); out holds the filter type and then the row.
+// prev is a row of zeros on the top row; bpp is the bytes of a pixel, which the filters look
+// back by.
 void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, size_t bpp, uint8_t *out, std::vector<uint8_t> &trial)
 {
     trial.resize(size + 1);
-    unsigned long best = 0;
-    for (int type = 0; type < 5; ++type) {
-        trial[0] = uint8_t(type);
-        unsigned long cost = 0;
-        for (size_t i = 0; i < size; ++i) {
-            const int a = i >= bpp ? row[i - bpp] : 0, b = prev ? prev[i] : 0, c = prev && i >= bpp ? prev[i - bpp] : 0;
-            const int predicted = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth(a, b, c);
-            const uint8_t v = uint8_t(row[i] - predicted);
-            trial[i + 1] = v;
-            cost += v < 128 ? v : 256u - v;
-        }
-        if (type == 0 || cost < best) {
+    unsigned long best = filterWith<0>(row, prev, size, bpp, out);
+    auto consider = [&](unsigned long cost) {
+        if (cost < best) {
             best = cost;
             std::copy(trial.begin(), trial.end(), out);
         }
-    }
+    };
+    consider(filterWith<1>(row, prev, size, bpp, trial.data()));
+    consider(filterWith<2>(row, prev, size, bpp, trial.data()));
+    consider(filterWith<3>(row, prev, size, bpp, trial.data()));
+    consider(filterWith<4>(row, prev, size, bpp, trial.data()));
 }
 
 // A band of rows filtered and compressed alone: a raw deflate stream that ends in a sync flush
@@ -55,8 +84,9 @@ struct Band {
 void compressBand(const std::vector<uint8_t> &rgb, size_t rowSize, size_t bpp, size_t first, size_t end, bool last, Band &band)
 {
     std::vector<uint8_t> filtered((end - first) * (rowSize + 1)), trial;
+    const std::vector<uint8_t> zeros(first == 0 ? rowSize : 0);
     for (size_t y = first; y < end; ++y)
-        filterRow(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : nullptr, rowSize, bpp,
+        filterRow(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : zeros.data(), rowSize, bpp,
                   filtered.data() + (y - first) * (rowSize + 1), trial);
     z_stream z{};
     if (deflateInit2(&z, pngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)

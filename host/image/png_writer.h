@@ -11,9 +11,10 @@
 
 namespace fhost {
 
-// The zlib level of the written PNG: the library's default, which keeps files about as small as
-// before while the work is spread over threads.
-constexpr int pngLevel = 6;
+// The zlib level of the written PNG. Measured on a detailed 1024x768 image: level 4 deflates in
+// two thirds of the default's (6) time for a file 1 % larger; below 4 the files grow faster
+// than the time falls.
+constexpr int pngLevel = 4;
 
 // Writes RGB pixels of depth 8 or 16 bits a channel (16: big-endian, two bytes), rows top to
 // bottom, to path, whole or not at all (writeFileAtomically).
