@@ -204,6 +204,7 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
 Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, int threads, ImageTimes *times)
 {
     // Colour statistics over every sample; the samples of a pixel are then averaged.
+    const auto start = std::chrono::steady_clock::now();
     const View samples = scene.sampleView();
     LinearImage sampled = colourImage(results, mappingOf(scene), threads, times);
     Rgb inside;
@@ -215,6 +216,8 @@ Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, 
     picture.pixels = encodeSrgb(linear, scene.depth, threads);
     picture.flat =
         flatImageReason(results, scene.depth == 8 ? picture.pixels : encodeSrgb(linear, 8, threads), scene.params.maxiter, threads);
+    if (times)
+        times->colourSeconds = secondsSince(start);
     return picture;
 }
 
@@ -230,7 +233,7 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
     if (!writePng(output, scene.view.width, scene.view.height, scene.depth, picture.pixels, error, threads, &times, sceneText))
         return runFailed(error);
     if (stats)
-        std::printf("colour mapping %.3f s, PNG encoding %.3f s\n", times.colourSeconds, times.encodeSeconds);
+        std::printf("colour mapping %.4f s, PNG encoding %.4f s\n", times.colourSeconds, times.encodeSeconds);
     return 0;
 }
 

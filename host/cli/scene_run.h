@@ -4,6 +4,7 @@
 #define HOST_CLI_SCENE_RUN_H
 
 #include "host/cli/command.h"
+#include "host/image/supersample.h"
 #include "host/scene/scene.h"
 
 #include <atomic>
@@ -48,7 +49,7 @@ void applySettings(Scene &scene, const std::string &pluginDir);
 int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
                std::vector<OrbitResult> &results);
 struct Picture {
-    std::vector<uint8_t> pixels;  // RGB at the scene's depth, as a PNG stores them
+    Pixels pixels;  // RGB at the scene's depth, as a PNG stores them
     std::string flat;             // why every pixel came out alike, or ""
 };
 

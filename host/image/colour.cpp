@@ -51,20 +51,22 @@ std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &resul
         double first = 0.0;
     };
     std::vector<std::array<Seen, candidateCount>> parts(partCount(results.size(), partPixels));
+    // Every candidate in one pass over the results, which are read once, until each differs.
     forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
-        for (size_t c = 0; c < candidateCount; ++c) {
-            Seen seen;  // stored once: parts share cache lines
-            for (size_t i = begin; i < end && !seen.differs; ++i) {
+        std::array<Seen, candidateCount> seen;  // stored once: parts share cache lines
+        size_t differing = 0;
+        for (size_t i = begin; i < end && differing < candidateCount; ++i)
+            for (size_t c = 0; c < candidateCount; ++c) {
                 const double v = valueOf(results[i], candidates[c]);
-                if (!std::isfinite(v))
+                if (seen[c].differs || !std::isfinite(v))
                     continue;
-                seen.differs = seen.any && v != seen.first;
-                if (!seen.any)
-                    seen.first = v;
-                seen.any = true;
+                seen[c].differs = seen[c].any && v != seen[c].first;
+                differing += seen[c].differs;
+                if (!seen[c].any)
+                    seen[c].first = v;
+                seen[c].any = true;
             }
-            parts[part][c] = seen;
-        }
+        parts[part] = seen;
     });
     std::array<bool, candidateCount> varies{};
     for (size_t c = 0; c < candidateCount; ++c) {
@@ -132,7 +134,7 @@ struct Scale {
 };
 
 // The finite values of one source, part by part in pixel order.
-using Parts = std::vector<std::vector<double>>;
+using Parts = ValueParts;
 
 // How many of 256 equal steps of the palette the stretched values reach (3 is enough to say).
 size_t paletteSteps(const Parts &values, const Scale &s, int threads)
@@ -170,53 +172,99 @@ Extent extentOf(const Parts &values, int threads)
     return all;
 }
 
-// The k-th smallest value, as a sort would place it. Every thread counts its values between
-// low and high into buckets; the bucket that holds k narrows the range to its own lowest and
-// highest value (bucketing is monotonic, so exactly that bucket's values lie in between), until
-// few enough values remain to be ordered, however unevenly they spread.
-double kthValue(const Parts &values, Extent range, size_t k, int threads)
+// The k-th smallest value for each k, as a sort would place it. Every thread counts its values
+// between a search's low and high into buckets; the bucket that holds k narrows the range to its
+// own lowest and highest value (bucketing is monotonic, so exactly that bucket's values lie in
+// between), until few enough values remain to be ordered, however unevenly they spread.
+// Searches over the same range share their passes: both percentiles start from the whole one.
+std::vector<double> kthValues(const Parts &values, const Extent &extent, const std::vector<size_t> &ks, int threads)
 {
     constexpr size_t buckets = 4096;
-    size_t below = 0;  // values under range.low
-    auto inRange = [&range](double v) { return v >= range.low && v <= range.high; };
-    while (range.count > buckets && range.low < range.high) {
-        const double scale = double(buckets) / (range.high - range.low);
-        auto bucketOf = [&](double v) { return std::min(buckets - 1, size_t((v - range.low) * scale)); };
-        std::vector<uint32_t> counts(values.size() * buckets);
-        forEachPart(values.size(), threads, [&](size_t part) {
-            uint32_t *mine = counts.data() + part * buckets;
-            for (double v : values[part])
-                if (inRange(v))
-                    ++mine[bucketOf(v)];
-        });
+    struct Search {
+        Extent range;
+        size_t k, below = 0;  // below: values under range.low
         size_t bucket = 0, in = 0;
-        for (;; below += in, ++bucket) {
-            in = 0;
-            for (size_t part = 0; part < values.size(); ++part)
-                in += counts[part * buckets + bucket];
-            if (below + in > k)
-                break;
-        }
-        std::vector<Extent> parts(values.size());
+        size_t counted = 0;  // which counted range of this round it uses
+    };
+    std::vector<Search> searches;
+    for (size_t k : ks)
+        searches.push_back({extent, k});
+    auto narrowing = [](const Search &s) { return s.range.count > buckets && s.range.low < s.range.high; };
+    auto bucketOf = [](const Extent &range, double v) {
+        return std::min(buckets - 1, size_t((v - range.low) * (double(buckets) / (range.high - range.low))));
+    };
+    auto inRange = [](const Extent &range, double v) { return v >= range.low && v <= range.high; };
+    FilledLaterVector<uint32_t> counts(values.size() * buckets * ks.size());
+    for (;;) {
+        std::vector<Extent> ranges;  // the distinct ranges still narrowing
+        for (Search &s : searches)
+            if (narrowing(s)) {
+                auto same = std::find_if(ranges.begin(), ranges.end(),
+                                         [&](const Extent &r) { return r.low == s.range.low && r.high == s.range.high; });
+                s.counted = size_t(same - ranges.begin());
+                if (same == ranges.end())
+                    ranges.push_back(s.range);
+            }
+        if (ranges.empty())
+            break;
         forEachPart(values.size(), threads, [&](size_t part) {
-            Extent mine;
+            uint32_t *mine = counts.data() + part * buckets * ranges.size();
+            std::fill(mine, mine + buckets * ranges.size(), 0u);
             for (double v : values[part])
-                if (inRange(v) && bucketOf(v) == bucket)
-                    mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), 0};
-            parts[part] = mine;
+                for (size_t r = 0; r < ranges.size(); ++r)
+                    if (inRange(ranges[r], v))
+                        ++mine[r * buckets + bucketOf(ranges[r], v)];
         });
-        Extent next;
-        for (const Extent &e : parts)
-            next = {std::fmin(next.low, e.low), std::fmax(next.high, e.high), in};
-        range = next;
+        for (Search &s : searches) {
+            if (!narrowing(s))
+                continue;
+            s.bucket = 0;
+            for (;; s.below += s.in, ++s.bucket) {
+                s.in = 0;
+                for (size_t part = 0; part < values.size(); ++part)
+                    s.in += counts[(part * ranges.size() + s.counted) * buckets + s.bucket];
+                if (s.below + s.in > s.k)
+                    break;
+            }
+        }
+        std::vector<Extent> parts(values.size() * searches.size());
+        forEachPart(values.size(), threads, [&](size_t part) {
+            for (size_t i = 0; i < searches.size(); ++i) {
+                const Search &s = searches[i];
+                if (!narrowing(s))
+                    continue;
+                Extent mine;
+                for (double v : values[part])
+                    if (inRange(s.range, v) && bucketOf(s.range, v) == s.bucket)
+                        mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), 0};
+                parts[part * searches.size() + i] = mine;
+            }
+        });
+        for (size_t i = 0; i < searches.size(); ++i) {
+            Search &s = searches[i];
+            if (!narrowing(s))
+                continue;
+            Extent next;
+            for (size_t part = 0; part < values.size(); ++part) {
+                const Extent &e = parts[part * searches.size() + i];
+                next = {std::fmin(next.low, e.low), std::fmax(next.high, e.high), s.in};
+            }
+            s.range = next;
+        }
     }
-    if (range.low == range.high)
-        return range.low;
-    std::vector<double> held;
-    for (const std::vector<double> &part : values)
-        std::copy_if(part.begin(), part.end(), std::back_inserter(held), inRange);
-    std::nth_element(held.begin(), held.begin() + long(k - below), held.end());
-    return held[k - below];
+    std::vector<double> found;
+    for (const Search &s : searches) {
+        if (s.range.low == s.range.high) {
+            found.push_back(s.range.low);
+            continue;
+        }
+        std::vector<double> held;
+        for (std::span<const double> part : values)
+            std::copy_if(part.begin(), part.end(), std::back_inserter(held), [&](double v) { return inRange(s.range, v); });
+        std::nth_element(held.begin(), held.begin() + long(s.k - s.below), held.end());
+        found.push_back(held[s.k - s.below]);
+    }
+    return found;
 }
 
 // A few values close to one of two large areas, with the other far away, share that area's
@@ -247,14 +295,19 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     }
     // The finite values in pixel order, gathered part by part: the same list, and so the same
     // percentiles, as one pass over the image.
+    // One buffer, each part at its pixels' place: a buffer of its own for each part cost a
+    // mapping, its first touch and its unmapping apiece.
+    FilledLaterVector<double> buffer(results.size());
     Parts found(partCount(results.size(), partPixels));
     forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
-        found[part].reserve(end - begin);
+        double *out = buffer.data() + begin;
+        size_t count = 0;
         for (size_t i = begin; i < end; ++i) {
             const double v = valueOf(results[i], source);
             if (std::isfinite(v))
-                found[part].push_back(v);
+                out[count++] = v;
         }
+        found[part] = {out, count};
     });
     const Extent extent = extentOf(found, threads);
     if (extent.count == 0)
@@ -268,8 +321,15 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
         s.span = s.map == ValueMap::log && top > 0 ? top : 1.0;
         return s;
     }
-    s.low = kthValue(found, extent, size_t(0.02 * double(extent.count - 1)), threads);
-    const double high = kthValue(found, extent, size_t(0.98 * double(extent.count - 1)), threads);
+    // One value alone: every stretch below ends at its own low and a span of 1.
+    if (extent.low == extent.high) {
+        s.low = extent.low;
+        return s;
+    }
+    const std::vector<double> percentiles =
+        kthValues(found, extent, {size_t(0.02 * double(extent.count - 1)), size_t(0.98 * double(extent.count - 1))}, threads);
+    s.low = percentiles[0];
+    const double high = percentiles[1];
     s.span = high > s.low ? high - s.low : 1.0;
     // Too few colours: the whole range first (the percentiles may have cut off every value but
     // two large areas), then the values' ranks.

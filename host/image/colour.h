@@ -48,8 +48,8 @@ struct ColorMapping {
     bool mirror = false;  // with density: each cycle runs there and back, without a seam
 };
 
-// Colours in linear light, three floats a sample.
-using LinearImage = std::vector<float>;
+// Colours in linear light, three floats a sample; made by loops that write every one.
+using LinearImage = FilledLaterVector<float>;
 
 // The inside: every sample whose orbit ran to maxiter without escaping takes colour.
 void paintInside(LinearImage &image, const std::vector<OrbitResult> &results, int maxiter, Rgb colour);

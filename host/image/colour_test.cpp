@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -42,7 +43,7 @@ std::vector<OrbitResult> sample(Varying varying)
     return results;
 }
 
-uint64_t fnv(const std::vector<uint8_t> &bytes)
+uint64_t fnv(std::span<const uint8_t> bytes)
 {
     uint64_t h = 14695981039346656037ull;
     for (uint8_t b : bytes)
@@ -92,7 +93,7 @@ size_t colourCount(const std::vector<OrbitResult> &results)
 {
     ColorMapping mapping;
     mapping.source = ColorSource::mean;
-    const std::vector<uint8_t> rgb = fhost::encodeSrgb(fhost::colourImage(results, mapping, 2), 8, 1);
+    const fhost::Pixels rgb = fhost::encodeSrgb(fhost::colourImage(results, mapping, 2), 8, 1);
     std::vector<uint32_t> colours;
     for (size_t i = 0; i < rgb.size(); i += 3)
         colours.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);

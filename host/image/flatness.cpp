@@ -14,7 +14,7 @@ constexpr size_t partPixels = 1 << 16;
 
 }  // namespace
 
-bool isFlat(const std::vector<uint8_t> &rgb, int threads)
+bool isFlat(std::span<const uint8_t> rgb, int threads)
 {
     const size_t pixels = rgb.size() / 3;
     if (pixels == 0)
@@ -41,7 +41,7 @@ bool isFlat(const std::vector<uint8_t> &rgb, int threads)
     return std::sqrt(std::fmax(0.0, double(all.squares) / double(pixels) / (scale * scale) - mean * mean)) < 0.02;
 }
 
-std::string flatImageReason(const std::vector<OrbitResult> &results, const std::vector<uint8_t> &rgb, int maxiter, int threads)
+std::string flatImageReason(const std::vector<OrbitResult> &results, std::span<const uint8_t> rgb, int maxiter, int threads)
 {
     if (results.empty() || !isFlat(rgb, threads))
         return {};

@@ -81,7 +81,7 @@ struct Band {
     bool ok = false;
 };
 
-void compressBand(const std::vector<uint8_t> &rgb, size_t rowSize, size_t bpp, size_t first, size_t end, bool last, Band &band)
+void compressBand(std::span<const uint8_t> rgb, size_t rowSize, size_t bpp, size_t first, size_t end, bool last, Band &band)
 {
     std::vector<uint8_t> filtered((end - first) * (rowSize + 1)), trial;
     const std::vector<uint8_t> zeros(first == 0 ? rowSize : 0);
@@ -123,7 +123,7 @@ bool writeChunk(std::FILE *f, const char *type, const std::vector<uint8_t> &data
            (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size()) && std::fwrite(tail.data(), 1, 4, f) == 4;
 }
 
-bool encode(std::FILE *f, int width, int height, int depth, const std::vector<uint8_t> &rgb, int threads,
+bool encode(std::FILE *f, int width, int height, int depth, std::span<const uint8_t> rgb, int threads,
             const std::vector<uint8_t> &text)
 {
     const size_t bpp = depth == 16 ? 6 : 3, rowSize = size_t(width) * bpp, rows = size_t(height);
@@ -159,13 +159,13 @@ bool encode(std::FILE *f, int width, int height, int depth, const std::vector<ui
 
 }  // namespace
 
-bool writePngStream(std::FILE *f, int width, int height, int depth, const std::vector<uint8_t> &rgb, int threads,
+bool writePngStream(std::FILE *f, int width, int height, int depth, std::span<const uint8_t> rgb, int threads,
                     const std::string &scene)
 {
     return encode(f, width, height, depth, rgb, threads, scene.empty() ? std::vector<uint8_t>() : textChunk(sceneKeyword, scene));
 }
 
-bool writePng(const std::string &path, int width, int height, int depth, const std::vector<uint8_t> &rgb, std::string &error,
+bool writePng(const std::string &path, int width, int height, int depth, std::span<const uint8_t> rgb, std::string &error,
               int threads, ImageTimes *times, const std::string &scene)
 {
     const auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <span>
 #include <vector>
 
 namespace fhost {
@@ -21,11 +22,11 @@ constexpr int pngLevel = 4;
 // Encodes on up to threads threads (0: every core); the file is the same for any count. times,
 // when given, receives the time taken. A scene (JSON), when given, goes into an iTXt chunk under
 // "fhost scene" before the pixels. On failure returns false with a one-line error.
-bool writePng(const std::string &path, int width, int height, int depth, const std::vector<uint8_t> &rgb, std::string &error,
+bool writePng(const std::string &path, int width, int height, int depth, std::span<const uint8_t> rgb, std::string &error,
               int threads = 0, ImageTimes *times = nullptr, const std::string &scene = {});
 
 // The bytes writePng writes, onto an open stream; false when the stream refuses them.
-bool writePngStream(std::FILE *f, int width, int height, int depth, const std::vector<uint8_t> &rgb, int threads = 0,
+bool writePngStream(std::FILE *f, int width, int height, int depth, std::span<const uint8_t> rgb, int threads = 0,
                     const std::string &scene = {});
 
 }  // namespace fhost

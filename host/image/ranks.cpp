@@ -35,16 +35,16 @@ void sortOnThreads(std::vector<double> &values, int threads)
 
 }  // namespace
 
-std::vector<double> sortedValues(const std::vector<std::vector<double>> &parts, int threads)
+std::vector<double> sortedValues(const ValueParts &parts, int threads)
 {
     std::vector<double> values;
-    for (const std::vector<double> &part : parts)
+    for (std::span<const double> part : parts)
         values.insert(values.end(), part.begin(), part.end());
     sortOnThreads(values, threads);
     return values;
 }
 
-Ranks::Ranks(const std::vector<std::vector<double>> &parts, double low, double high, int threads)
+Ranks::Ranks(const ValueParts &parts, double low, double high, int threads)
     : sorted_(sortedValues(parts, threads)), low_(low), scale_(high > low ? double(bucketCount) / (high - low) : 0.0)
 {
     start_.assign(bucketCount + 1, sorted_.size());

@@ -4,19 +4,23 @@
 #define HOST_IMAGE_RANKS_H
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace fhost {
 
+// An image's values part by part, each part a view into a buffer its caller keeps.
+using ValueParts = std::vector<std::span<const double>>;
+
 // Every value of every part, sorted on up to threads threads; the one sorted order whatever the
 // thread count.
-std::vector<double> sortedValues(const std::vector<std::vector<double>> &parts, int threads);
+std::vector<double> sortedValues(const ValueParts &parts, int threads);
 
 class Ranks {
 public:
     Ranks() = default;
     // parts: finite values, part by part; low and high: their least and greatest.
-    Ranks(const std::vector<std::vector<double>> &parts, double low, double high, int threads);
+    Ranks(const ValueParts &parts, double low, double high, int threads);
     // The share of the values below v, for v one of the values: exactly what a binary search of
     // all of them gives.
     double shareBelow(double v) const;

@@ -29,7 +29,7 @@ TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
         std::vector<double> sorted = all;
         std::sort(sorted.begin(), sorted.end());
         for (int threads : {1, 3, 0}) {
-            const fhost::Ranks ranks(parts, sorted.front(), sorted.back(), threads);
+            const fhost::Ranks ranks(fhost::ValueParts(parts.begin(), parts.end()), sorted.front(), sorted.back(), threads);
             for (size_t i = 0; i < all.size(); i += 7) {
                 const double want = double(std::lower_bound(sorted.begin(), sorted.end(), all[i]) - sorted.begin()) / double(all.size());
                 ASSERT_EQ(ranks.shareBelow(all[i]), want) << spread.name << ", value " << i << ", " << threads << " threads";

@@ -66,11 +66,11 @@ void adjustLight(LinearImage &image, double gamma, double brightness)
         c = float(std::pow(std::fmin(1.0, double(c) * brightness), 1.0 / gamma));
 }
 
-std::vector<uint8_t> encodeSrgb(const LinearImage &image, int depth, int threads)
+Pixels encodeSrgb(const LinearImage &image, int depth, int threads)
 {
     static const EightBitEdges eight;
     const size_t bytes = depth == 16 ? 2 : 1;
-    std::vector<uint8_t> out(image.size() * bytes);
+    Pixels out(image.size() * bytes);
     forEachRange(image.size(), partChannels, threads, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (bytes == 1) {

@@ -22,7 +22,10 @@ void adjustLight(LinearImage &image, double gamma, double brightness);
 
 // The image encoded as sRGB, 8 bits a channel, or 16 bits big-endian as a PNG stores them;
 // on up to threads threads with the same bytes for any count.
-std::vector<uint8_t> encodeSrgb(const LinearImage &image, int depth, int threads = 0);
+// Encoded channels, as a PNG stores them; made by loops that write every byte.
+using Pixels = FilledLaterVector<uint8_t>;
+
+Pixels encodeSrgb(const LinearImage &image, int depth, int threads = 0);
 
 }  // namespace fhost
 

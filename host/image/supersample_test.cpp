@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 using fhost::LinearImage;
 
-LinearImage linearOfBytes(const std::vector<uint8_t> &rgb)
+LinearImage linearOfBytes(std::span<const uint8_t> rgb)
 {
     LinearImage image;
     for (uint8_t v : rgb)
@@ -17,7 +19,8 @@ LinearImage linearOfBytes(const std::vector<uint8_t> &rgb)
 
 std::vector<uint8_t> reduced(const std::vector<uint8_t> &rgb, int width, int height, int n)
 {
-    return fhost::encodeSrgb(fhost::boxReduce(linearOfBytes(rgb), width, height, n), 8, 1);
+    const fhost::Pixels out = fhost::encodeSrgb(fhost::boxReduce(linearOfBytes(rgb), width, height, n), 8, 1);
+    return {out.begin(), out.end()};
 }
 
 TEST(Supersample, AveragesEachBlockInLinearLight)
@@ -61,12 +64,12 @@ TEST(Supersample, KeepsBlocksApartAndLeavesOneSampleAsItIs)
 // colour with eight more bits: its high byte rounds to the 8-bit code.
 TEST(Supersample, EncodesEveryCodeBackAndSixteenBitsAgree)
 {
-    std::vector<uint8_t> all;
+    fhost::Pixels all;
     for (int v = 0; v < 256; ++v)
         all.push_back(uint8_t(v));
     const LinearImage image = linearOfBytes(all);
     EXPECT_EQ(fhost::encodeSrgb(image, 8, 3), all);
-    const std::vector<uint8_t> wide = fhost::encodeSrgb(image, 16, 3);
+    const fhost::Pixels wide = fhost::encodeSrgb(image, 16, 3);
     ASSERT_EQ(wide.size(), 512u);
     for (int v = 0; v < 256; ++v) {
         const int code = wide[size_t(2 * v)] * 256 + wide[size_t(2 * v + 1)];

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace fhost {
 
 // Where the time after the orbits goes, for --stats.
 struct ImageTimes {
-    double colourSeconds = 0.0;  // statistics and colour mapping
+    double colourSeconds = 0.0;  // results to pixels: statistics, colours, the inside, supersampling, light, sRGB, the flat check
     double encodeSeconds = 0.0;  // filtering, compressing and writing the PNG
 };
 
@@ -30,6 +32,20 @@ void forEachRange(size_t count, size_t partSize, int threads, const Work &work)
     forEachPart(partCount(count, partSize), threads,
                 [&](size_t part) { work(part, part * partSize, std::min(count, (part + 1) * partSize)); });
 }
+
+// An allocator that leaves elements default-initialised, for large buffers that parallel loops
+// fill completely: zero-filling one first would touch every page on one thread, and a new
+// page's first touch is what costs (a few milliseconds for ten megabytes).
+template <class T> struct FilledLater : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = FilledLater<U>;
+    };
+    FilledLater() = default;
+    template <class U> FilledLater(const FilledLater<U> &) {}
+    template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... Args> void construct(U *p, Args &&...args) { ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...); }
+};
+template <class T> using FilledLaterVector = std::vector<T, FilledLater<T>>;
 
 double secondsSince(std::chrono::steady_clock::time_point start);
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct Candidate {
 std::string libraryOf(const std::string &entry) { return entry.substr(0, entry.rfind(':')); }
 int indexOf(const std::string &entry) { return std::stoi(entry.substr(entry.rfind(':') + 1)); }
 
-std::vector<double> greyImage(const std::vector<uint8_t> &rgb)
+std::vector<double> greyImage(std::span<const uint8_t> rgb)
 {
     std::vector<double> grey(rgb.size() / 3);
     for (size_t i = 0; i < grey.size(); ++i)
