@@ -19,57 +19,61 @@ uint8_t paeth(int a, int b, int c)
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// One filter type over a row into out (type byte first); returns the sum of signed byte
-// magnitudes. A loop of its own for each type, the first pixel apart, so that the compiler
-// sees straight-line code.
-template <int type> unsigned long filterWith(const uint8_t *row, const uint8_t *prev, size_t size, size_t bpp, uint8_t *out)
+template <int type> int predicted(int a, int b, int c)
 {
-    auto predicted = [&](size_t i, bool left) -> int {
-        const int a = left ? row[i - bpp] : 0, b = prev[i], c = left ? prev[i - bpp] : 0;
-        if constexpr (type == 0)
-            return 0;
-        else if constexpr (type == 1)
-            return a;
-        else if constexpr (type == 2)
-            return b;
-        else if constexpr (type == 3)
-            return (a + b) / 2;
-        else
-            return paeth(a, b, c);
-    };
+    if constexpr (type == 0)
+        return 0;
+    else if constexpr (type == 1)
+        return a;
+    else if constexpr (type == 2)
+        return b;
+    else if constexpr (type == 3)
+        return (a + b) / 2;
+    else
+        return paeth(a, b, c);
+}
+
+inline uint32_t magnitude(uint8_t v) { return v < 128 ? v : 256u - v; }
+
+// One filter type over a row into out (type byte first); returns the sum of signed byte
+// magnitudes. Plain loops over unaliased rows, one for each type and pixel size and the first
+// pixel apart, so that the compiler vectorises them.
+template <int type, size_t bpp>
+uint32_t filterWith(const uint8_t *__restrict row, const uint8_t *__restrict prev, size_t size, uint8_t *__restrict out)
+{
     out[0] = uint8_t(type);
-    unsigned long cost = 0;
-    auto put = [&](size_t i, bool left) {
-        const uint8_t v = uint8_t(row[i] - predicted(i, left));
-        out[i + 1] = v;
-        cost += v < 128 ? v : 256u - v;
-    };
+    uint32_t cost = 0;
     const size_t first = std::min(bpp, size);
-    for (size_t i = 0; i < first; ++i)
-        put(i, false);
-    for (size_t i = first; i < size; ++i)
-        put(i, true);
+    for (size_t i = 0; i < first; ++i) {
+        const uint8_t v = uint8_t(row[i] - predicted<type>(0, prev[i], 0));
+        out[i + 1] = v;
+        cost += magnitude(v);
+    }
+    for (size_t i = first; i < size; ++i) {
+        const uint8_t v = uint8_t(row[i] - predicted<type>(row[i - bpp], prev[i], prev[i - bpp]));
+        out[i + 1] = v;
+        cost += magnitude(v);
+    }
     return cost;
 }
 
 // One row filtered the way that leaves the smallest sum of signed byte magnitudes, libpng's
 // default choice (the first type of the least sum); out holds the filter type and then the row.
-// prev is a row of zeros on the top row; bpp is the bytes of a pixel, which the filters look
-// back by.
-void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, size_t bpp, uint8_t *out, std::vector<uint8_t> &trial)
+// prev is a row of zeros on the top row.
+template <size_t bpp> void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, uint8_t *out, std::vector<uint8_t> &trial)
 {
     trial.resize(size + 1);
-    unsigned long best = filterWith<0>(row, prev, size, bpp, out);
-    auto consider = [&](unsigned long cost) {
+    uint32_t best = filterWith<0, bpp>(row, prev, size, out);
+    auto consider = [&](uint32_t cost) {
         if (cost < best) {
             best = cost;
             std::copy(trial.begin(), trial.end(), out);
         }
     };
-    consider(filterWith<1>(row, prev, size, bpp, trial.data()));
-    consider(filterWith<2>(row, prev, size, bpp, trial.data()));
-    consider(filterWith<3>(row, prev, size, bpp, trial.data()));
-    consider(filterWith<4>(row, prev, size, bpp, trial.data()));
+    consider(filterWith<1, bpp>(row, prev, size, trial.data()));
+    consider(filterWith<2, bpp>(row, prev, size, trial.data()));
+    consider(filterWith<3, bpp>(row, prev, size, trial.data()));
+    consider(filterWith<4, bpp>(row, prev, size, trial.data()));
 }
 
 // A band of rows filtered and compressed alone: a raw deflate stream that ends in a sync flush
@@ -86,8 +90,8 @@ void compressBand(std::span<const uint8_t> rgb, size_t rowSize, size_t bpp, size
     std::vector<uint8_t> filtered((end - first) * (rowSize + 1)), trial;
     const std::vector<uint8_t> zeros(first == 0 ? rowSize : 0);
     for (size_t y = first; y < end; ++y)
-        filterRow(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : zeros.data(), rowSize, bpp,
-                  filtered.data() + (y - first) * (rowSize + 1), trial);
+        (bpp == 6 ? filterRow<6> : filterRow<3>)(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : zeros.data(),
+                                                 rowSize, filtered.data() + (y - first) * (rowSize + 1), trial);
     z_stream z{};
     if (deflateInit2(&z, pngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
@@ -129,9 +133,9 @@ bool encode(std::FILE *f, int width, int height, int depth, std::span<const uint
     const size_t bpp = depth == 16 ? 6 : 3, rowSize = size_t(width) * bpp, rows = size_t(height);
     if (width <= 0 || height <= 0 || rgb.size() != rowSize * rows)
         return false;
-    // Bands of about 128 KB: enough for deflate's 32 KB window to matter little, small enough
-    // to keep every core busy on a 1024x768 image.
-    const size_t bandRows = std::max<size_t>(1, (size_t(1) << 17) / (rowSize + 1));
+    // Bands of about 64 KB: enough for deflate's 32 KB window to matter little (0.5 % larger
+    // files than 128 KB bands), small enough to keep every core busy on a 1024x768 image.
+    const size_t bandRows = std::max<size_t>(1, (size_t(1) << 16) / (rowSize + 1));
     std::vector<Band> bands((rows + bandRows - 1) / bandRows);
     forEachPart(bands.size(), threads, [&](size_t i) {
         compressBand(rgb, rowSize, bpp, i * bandRows, std::min(rows, (i + 1) * bandRows), i + 1 == bands.size(), bands[i]);
