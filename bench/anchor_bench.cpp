@@ -90,7 +90,8 @@ constexpr Coloring colorings[] = {{0, "\"none \"", 1.0, 0.9}, {1, "stalks", 0.75
 struct Best {
     Run run;
     int lanes = 0;
-    std::string all;  // every lane count's figure
+    std::string all;            // every lane count's figure
+    std::vector<double> rates;  // and its rate, in the order of laneCounts
 };
 
 // Runs the inline loop and every coloring at every lane count side by side; returns each
@@ -112,6 +113,7 @@ std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
             const Run &r = runs[i++];
             if (!b.lanes || r.rate() > b.run.rate())
                 b.run = r, b.lanes = k;
+            b.rates.push_back(r.rate());
             char figure[32];
             std::snprintf(figure, sizeof figure, " %d:%.3f", k, r.rate());
             b.all += figure;
@@ -121,9 +123,12 @@ std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
     return best;
 }
 
-// One figure beside its goal; where it falls short, what the bench can tell of why: the cost per
-// iteration on one thread, how each scales on many.
-void printRatio(const Coloring &c, int threads, const Best &best, const Run &base, const Best &bestOne, const Run &baseOne)
+// One figure beside its goal; where it falls short, what the bench can tell of why. On one
+// thread: what the coloring's own call adds to an iteration of "none " (plain), against what the
+// goal leaves it. On many: how fhost and the inline loop scale, and fhost with a single lane,
+// whose one dependent chain a core runs the way it runs the inline loop's.
+void printRatio(const Coloring &c, int threads, const Best &best, const Run &base, const Best &bestOne, const Run &baseOne,
+                const Best &plain)
 {
     const double ratio = best.run.rate() / base.rate();
     const double goal = threads == 1 ? c.goalOne : c.goalAll;
@@ -131,12 +136,16 @@ void printRatio(const Coloring &c, int threads, const Best &best, const Run &bas
                 threads, threads > 1 ? "s" : " ", best.run.rate(), best.lanes, ratio, goal, best.all.c_str());
     if (ratio >= goal)
         return;
-    if (threads == 1)
+    if (threads > 1)
+        std::printf("      speed-up over 1 thread: fhost %.1f (one lane %.1f), inline %.1f\n", best.run.rate() / bestOne.run.rate(),
+                    best.rates.front() / bestOne.rates.front(), base.rate() / baseOne.rate());
+    else if (&plain != &best)
+        std::printf("      the coloring's iterate adds %.2f ns an iteration to the %.2f ns of \"none \"; the goal leaves it %.2f ns\n",
+                    1.0 / best.run.rate() - 1.0 / plain.run.rate(), 1.0 / plain.run.rate(),
+                    1.0 / (goal * base.rate()) - 1.0 / plain.run.rate());
+    else
         std::printf("      per iteration fhost %.2f ns, inline %.2f ns: fhost's calls and loop cost %.2f ns more\n",
                     1.0 / best.run.rate(), 1.0 / base.rate(), 1.0 / best.run.rate() - 1.0 / base.rate());
-    else
-        std::printf("      speed-up over 1 thread: fhost %.1f, inline %.1f\n", best.run.rate() / bestOne.run.rate(),
-                    base.rate() / baseOne.rate());
 }
 
 int usableThreads()
@@ -188,8 +197,8 @@ int main(int argc, char **argv)
     const std::vector<Best> all = inProcess(dir, threads, inlineAll);
     std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d\n", inlineOne.rate(), inlineAll.rate(), threads);
     for (size_t c = 0; c < std::size(colorings); ++c) {
-        printRatio(colorings[c], 1, one[c], inlineOne, one[c], inlineOne);
-        printRatio(colorings[c], threads, all[c], inlineAll, one[c], inlineOne);
+        printRatio(colorings[c], 1, one[c], inlineOne, one[c], inlineOne, one[0]);
+        printRatio(colorings[c], threads, all[c], inlineAll, one[c], inlineOne, all[0]);
     }
 
     const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -19,8 +20,10 @@ namespace bench {
 
 namespace {
 
-// Runs argv to its exit with its standard output into outPath. A run that cannot start or that
-// fails takes forever, so that it is never the best one and shows as failed.
+// Runs argv to its exit with its standard output into outPath and its standard error beside it
+// (the anchor job's "none " image is flat, which fhost says every time); the error is shown
+// when the run fails. A run that cannot start or that fails takes forever, so that it is
+// never the best one and shows as failed.
 Run runChild(const std::vector<std::string> &argv, const std::string &outPath)
 {
     std::vector<char *> args;
@@ -29,7 +32,9 @@ Run runChild(const std::vector<std::string> &argv, const std::string &outPath)
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    const std::string errPath = outPath + ".err";
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const auto t0 = Clock::now();
     pid_t pid;
     const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -40,7 +45,9 @@ Run runChild(const std::vector<std::string> &argv, const std::string &outPath)
         }
     Run run{since(t0), 0};
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "anchor_bench: %s failed\n", argv[0].c_str());
+        std::ifstream err(errPath);
+        const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        std::fprintf(stderr, "anchor_bench: %s failed%s%s", argv[0].c_str(), said.empty() ? "\n" : ": ", said.c_str());
         run.seconds = INFINITY;
     }
     return run;
