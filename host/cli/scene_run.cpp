@@ -3,8 +3,8 @@
 #include "host/cli/command.h"
 #include "host/dialog/terminal.h"
 #include "host/image/flatness.h"
+#include "host/image/picture.h"
 #include "host/image/png_writer.h"
-#include "host/image/supersample.h"
 #include "host/util/progress.h"
 
 #include "host/engine/kind.h"
@@ -205,17 +205,14 @@ Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, 
 {
     // Colour statistics over every sample; the samples of a pixel are then averaged.
     const auto start = std::chrono::steady_clock::now();
-    const View samples = scene.sampleView();
-    LinearImage sampled = colourImage(results, mappingOf(scene), threads, times);
+    const ImageColours colours(results, mappingOf(scene), threads);
     Rgb inside;
-    if (parseColour(scene.inside, inside))
-        paintInside(sampled, results, scene.params.maxiter, inside);
-    LinearImage linear = boxReduce(std::move(sampled), samples.width, samples.height, scene.aa);
-    adjustLight(linear, scene.gamma, scene.brightness);
+    const PictureSteps steps{scene.view.width, scene.aa, scene.params.maxiter, parseColour(scene.inside, inside) ? &inside : nullptr,
+                             scene.gamma, scene.brightness, scene.depth};
     Picture picture;
-    picture.pixels = encodeSrgb(linear, scene.depth, threads);
-    picture.flat =
-        flatImageReason(results, scene.depth == 8 ? picture.pixels : encodeSrgb(linear, 8, threads), scene.params.maxiter, threads);
+    Pixels eight;
+    picture.pixels = encodePicture(results, colours, steps, threads, &eight);
+    picture.flat = flatImageReason(results, scene.depth == 8 ? picture.pixels : eight, scene.params.maxiter, threads);
     if (times)
         times->colourSeconds = secondsSince(start);
     return picture;

@@ -4,7 +4,7 @@
 #define HOST_CLI_SCENE_RUN_H
 
 #include "host/cli/command.h"
-#include "host/image/supersample.h"
+#include "host/image/picture.h"
 #include "host/scene/scene.h"
 
 #include <atomic>

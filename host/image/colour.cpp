@@ -377,38 +377,58 @@ bool parseColorSource(const std::string &text, ColorSource &source)
     return false;
 }
 
-LinearImage colourImage(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads, ImageTimes *times)
+struct ImageColours::Scales {
+    ColorSource source;
+    Scale hue, light;
+    PaletteTable table;
+};
+
+ImageColours::ImageColours(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads)
 {
-    const auto start = std::chrono::steady_clock::now();
     ColorMapping mapping = chosen;
     mapping.source = chooseSource(results, chosen.source, threads);
-    const Scale hue = scaleFor(results, mapping.source, mapping, threads);
-    const Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
-    const PaletteTable table(mapping.palette ? *mapping.palette : builtinPalettes().front(), hue.cyclic && !hue.mirror);
-    LinearImage image(results.size() * 3);
-    forEachRange(results.size(), partPixels, threads, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const double v = valueOf(results[i], mapping.source);
-            std::array<float, 3> c{0.0f, 0.0f, 0.0f};
-            if (std::isfinite(v)) {
-                c = table.at(hue.position(v));
-                if (mapping.source == ColorSource::pair) {
-                    // The second value darkens from full down to a quarter of the encoded
-                    // brightness: 2.4 is the sRGB curve's exponent.
-                    const double w = results[i].color2;
-                    const float k = std::isfinite(w) ? float(std::pow(0.25 + 0.75 * light.position(w), 2.4)) : 0.0f;
-                    c = {c[0] * k, c[1] * k, c[2] * k};
-                }
+    Scale hue = scaleFor(results, mapping.source, mapping, threads);
+    Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
+    const bool wrap = hue.cyclic && !hue.mirror;
+    scales_.reset(new Scales{mapping.source, std::move(hue), std::move(light),
+                             PaletteTable(mapping.palette ? *mapping.palette : builtinPalettes().front(), wrap)});
+}
+
+ImageColours::~ImageColours() = default;
+
+void ImageColours::colour(const std::vector<OrbitResult> &results, size_t begin, size_t end, float *out) const
+{
+    const Scales &s = *scales_;
+    for (size_t i = begin; i < end; ++i, out += 3) {
+        const double v = valueOf(results[i], s.source);
+        std::array<float, 3> c{0.0f, 0.0f, 0.0f};
+        if (std::isfinite(v)) {
+            c = s.table.at(s.hue.position(v));
+            if (s.source == ColorSource::pair) {
+                // The second value darkens from full down to a quarter of the encoded
+                // brightness: 2.4 is the sRGB curve's exponent.
+                const double w = results[i].color2;
+                const float k = std::isfinite(w) ? float(std::pow(0.25 + 0.75 * s.light.position(w), 2.4)) : 0.0f;
+                c = {c[0] * k, c[1] * k, c[2] * k};
             }
-            std::copy(c.begin(), c.end(), image.begin() + long(3 * i));
         }
-    });
+        std::copy(c.begin(), c.end(), out);
+    }
+}
+
+LinearImage colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads, ImageTimes *times)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const ImageColours colours(results, mapping, threads);
+    LinearImage image(results.size() * 3);
+    forEachRange(results.size(), partPixels, threads,
+                 [&](size_t, size_t begin, size_t end) { colours.colour(results, begin, end, image.data() + 3 * begin); });
     if (times)
         times->colourSeconds = secondsSince(start);
     return image;
 }
 
-void paintInside(LinearImage &image, const std::vector<OrbitResult> &results, int maxiter, Rgb colour)
+void paintInside(std::span<float> image, std::span<const OrbitResult> results, int maxiter, Rgb colour)
 {
     const float linear[3] = {float(linearOf(colour.r / 255.0)), float(linearOf(colour.g / 255.0)), float(linearOf(colour.b / 255.0))};
     for (size_t i = 0; i < results.size(); ++i)

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,15 +53,30 @@ struct ColorMapping {
 // Colours in linear light, three floats a sample; made by loops that write every one.
 using LinearImage = FilledLaterVector<float>;
 
-// The inside: every sample whose orbit ran to maxiter without escaping takes colour.
-void paintInside(LinearImage &image, const std::vector<OrbitResult> &results, int maxiter, Rgb colour);
+// The inside: every sample whose orbit ran to maxiter without escaping takes colour; image holds
+// the colours of results, three floats each.
+void paintInside(std::span<float> image, std::span<const OrbitResult> results, int maxiter, Rgb colour);
 
 // "#RRGGBB" or "R,G,B" (each 0..255) into colour; false for anything else.
 bool parseColour(const std::string &text, Rgb &colour);
 
-// The colours of a rendered image in linear light. Values that are not finite are black.
-// Pixels are mapped on up to threads threads (0: every core), with the same values for any
-// count; times, when given, receives the time taken.
+// The colour statistics of a rendered image (its value range, percentiles or ranks, and the
+// palette table), gathered once on up to threads threads (0: every core); then any range of its
+// samples is coloured alike on any thread. Values that are not finite are black.
+class ImageColours {
+public:
+    ImageColours(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0);
+    ~ImageColours();
+    // Samples [begin, end) of results in linear light, three floats each, into out.
+    void colour(const std::vector<OrbitResult> &results, size_t begin, size_t end, float *out) const;
+
+private:
+    struct Scales;
+    std::unique_ptr<const Scales> scales_;
+};
+
+// The colours of a rendered image in linear light, with the same values for any thread count;
+// times, when given, receives the time taken.
 LinearImage colourImage(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0,
                                  ImageTimes *times = nullptr);
 

@@ -66,21 +66,26 @@ void adjustLight(LinearImage &image, double gamma, double brightness)
         c = float(std::pow(std::fmin(1.0, double(c) * brightness), 1.0 / gamma));
 }
 
-Pixels encodeSrgb(const LinearImage &image, int depth, int threads)
+void encodeSrgbInto(std::span<const float> channels, int depth, uint8_t *out)
 {
     static const EightBitEdges eight;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        if (depth != 16) {
+            out[i] = eight.code(channels[i]);
+            continue;
+        }
+        const long v = std::lround(std::clamp(srgbOf(std::clamp(double(channels[i]), 0.0, 1.0)), 0.0, 1.0) * 65535.0);
+        out[2 * i] = uint8_t(v >> 8);
+        out[2 * i + 1] = uint8_t(v);
+    }
+}
+
+Pixels encodeSrgb(const LinearImage &image, int depth, int threads)
+{
     const size_t bytes = depth == 16 ? 2 : 1;
     Pixels out(image.size() * bytes);
     forEachRange(image.size(), partChannels, threads, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (bytes == 1) {
-                out[i] = eight.code(image[i]);
-                continue;
-            }
-            const long v = std::lround(std::clamp(srgbOf(std::clamp(double(image[i]), 0.0, 1.0)), 0.0, 1.0) * 65535.0);
-            out[2 * i] = uint8_t(v >> 8);
-            out[2 * i + 1] = uint8_t(v);
-        }
+        encodeSrgbInto(std::span<const float>(image).subspan(begin, end - begin), depth, out.data() + begin * bytes);
     });
     return out;
 }

@@ -6,6 +6,7 @@
 #include "host/image/colour.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace fhost {
@@ -20,12 +21,14 @@ LinearImage boxReduce(LinearImage image, int width, int height, int n);
 // The final image's light: each channel times brightness, clipped to 1, then raised to 1/gamma.
 void adjustLight(LinearImage &image, double gamma, double brightness);
 
-// The image encoded as sRGB, 8 bits a channel, or 16 bits big-endian as a PNG stores them;
-// on up to threads threads with the same bytes for any count.
 // Encoded channels, as a PNG stores them; made by loops that write every byte.
 using Pixels = FilledLaterVector<uint8_t>;
 
+// The image encoded as sRGB, 8 bits a channel, or 16 bits big-endian as a PNG stores them;
+// on up to threads threads with the same bytes for any count.
 Pixels encodeSrgb(const LinearImage &image, int depth, int threads = 0);
+// The same for channels alone on this thread, into out (depth / 8 bytes a channel).
+void encodeSrgbInto(std::span<const float> channels, int depth, uint8_t *out);
 
 }  // namespace fhost
 

@@ -1,0 +1,37 @@
+#include "host/image/picture.h"
+
+namespace fhost {
+
+namespace {
+
+// Output rows a band: enough bands for every core of a small image, and a band's samples in
+// linear light stay within a core's cache at aa 1.
+constexpr size_t bandRows = 8;
+
+}  // namespace
+
+Pixels encodePicture(const std::vector<OrbitResult> &results, const ImageColours &colours, const PictureSteps &steps, int threads,
+                     Pixels *eight)
+{
+    const size_t aa = size_t(steps.aa), samplesWide = size_t(steps.width) * aa;
+    const size_t rows = steps.width > 0 ? results.size() / samplesWide / aa : 0;
+    const size_t channels = size_t(steps.width) * 3, bytes = steps.depth == 16 ? 2 : 1;
+    Pixels pixels(rows * channels * bytes);
+    if (eight)
+        eight->resize(steps.depth == 8 ? 0 : rows * channels);
+    forEachRange(rows, bandRows, threads, [&](size_t, size_t top, size_t bottom) {
+        const size_t first = top * aa * samplesWide, count = (bottom - top) * aa * samplesWide;
+        LinearImage band(count * 3);
+        colours.colour(results, first, first + count, band.data());
+        if (steps.inside)
+            paintInside(band, std::span<const OrbitResult>(results).subspan(first, count), steps.maxiter, *steps.inside);
+        band = boxReduce(std::move(band), int(samplesWide), int((bottom - top) * aa), steps.aa);
+        adjustLight(band, steps.gamma, steps.brightness);
+        encodeSrgbInto(band, steps.depth, pixels.data() + top * channels * bytes);
+        if (eight && !eight->empty())
+            encodeSrgbInto(band, 8, eight->data() + top * channels);
+    });
+    return pixels;
+}
+
+}  // namespace fhost

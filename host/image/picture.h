@@ -1,0 +1,30 @@
+// From a render's results to the pixels of its picture.
+#ifndef HOST_IMAGE_PICTURE_H
+#define HOST_IMAGE_PICTURE_H
+
+#include "host/image/colour.h"
+#include "host/image/supersample.h"
+
+namespace fhost {
+
+// What happens to the samples after their colours: the inside painted, each pixel's aa x aa
+// samples averaged, the light adjusted, and the encoding.
+struct PictureSteps {
+    int width = 0;                // pixels a row
+    int aa = 1;                   // samples a side of a pixel
+    int maxiter = 0;              // an orbit that ran this far without escaping is inside
+    const Rgb *inside = nullptr;  // the inside's colour, or null to leave it as coloured
+    double gamma = 1.0, brightness = 1.0;
+    int depth = 8;
+};
+
+// The picture's pixels at steps.depth; eight, when given, receives its 8-bit encoding as well.
+// Band by band of output rows, each band coloured, painted, averaged, lit and encoded whole on
+// one thread: no image of every sample in linear light is kept, and each band's work, and so
+// the picture, is the same on any number of threads. The same values as the whole-image steps.
+Pixels encodePicture(const std::vector<OrbitResult> &results, const ImageColours &colours, const PictureSteps &steps, int threads,
+                     Pixels *eight = nullptr);
+
+}  // namespace fhost
+
+#endif
