@@ -157,15 +157,8 @@ struct Extent {
     size_t count = 0;
 };
 
-Extent extentOf(const Parts &values, int threads)
+Extent joined(const std::vector<Extent> &parts)
 {
-    std::vector<Extent> parts(values.size());
-    forEachPart(values.size(), threads, [&](size_t part) {
-        Extent mine;
-        for (double v : values[part])
-            mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), mine.count + 1};
-        parts[part] = mine;
-    });
     Extent all;
     for (const Extent &e : parts)
         all = {std::fmin(all.low, e.low), std::fmax(all.high, e.high), all.count + e.count};
@@ -297,19 +290,24 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     // percentiles, as one pass over the image.
     // One buffer, each part at its pixels' place: a buffer of its own for each part cost a
     // mapping, its first touch and its unmapping apiece.
+    // Each part's extent is taken on the way.
     FilledLaterVector<double> buffer(results.size());
     Parts found(partCount(results.size(), partPixels));
+    std::vector<Extent> extents(found.size());
     forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
         double *out = buffer.data() + begin;
-        size_t count = 0;
+        Extent mine;
         for (size_t i = begin; i < end; ++i) {
             const double v = valueOf(results[i], source);
-            if (std::isfinite(v))
-                out[count++] = v;
+            if (std::isfinite(v)) {
+                out[mine.count] = v;
+                mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), mine.count + 1};
+            }
         }
-        found[part] = {out, count};
+        found[part] = {out, mine.count};
+        extents[part] = mine;
     });
-    const Extent extent = extentOf(found, threads);
+    const Extent extent = joined(extents);
     if (extent.count == 0)
         return s;
     if (s.map != ValueMap::linear) {
