@@ -171,6 +171,7 @@ void pictureCosts(const Programs &p, int threads)
                 {"--map histogram", {"--map", "histogram"}}};
     double plain = 0.0;
     for (const auto &row : rows) {
+        const bool first = &row == rows;  // the plain render, which the goal is about
         const std::string stats = p.scratch + "/picture.txt";
         const Run best = sideBySide({[&] { return runChild(fhostCommand(p, threads, row.options), stats); }})[0];
         double colour = 0.0, encode = 0.0;
@@ -180,8 +181,9 @@ void pictureCosts(const Programs &p, int threads)
         }
         if (plain == 0.0)
             plain = best.seconds;
-        std::printf("  %-16s %.3f s (%.1fx the plain render): colour mapping %.3f s (%.0f %%), PNG %.3f s (%.0f %%)\n", row.label,
-                    best.seconds, best.seconds / plain, colour, 100.0 * colour / best.seconds, encode, 100.0 * encode / best.seconds);
+        std::printf("  %-16s %.3f s (%.1fx the plain render): colour mapping %.4f s, PNG %.4f s, together %.1f %%%s\n", row.label,
+                    best.seconds, best.seconds / plain, colour, encode, 100.0 * (colour + encode) / best.seconds,
+                    first ? "   (goal < 10 %)" : "");
     }
 }
 
