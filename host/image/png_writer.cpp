@@ -35,23 +35,26 @@ template <int type> int predicted(int a, int b, int c)
 
 inline uint32_t magnitude(uint8_t v) { return v < 128 ? v : 256u - v; }
 
-// One filter type over a row into out (type byte first); returns the sum of signed byte
-// magnitudes. Plain loops over unaliased rows, one for each type and pixel size and the first
-// pixel apart, so that the compiler vectorises them.
-template <int type, size_t bpp>
+// One filter type over a row: the sum of signed byte magnitudes it leaves, and with write the
+// filtered row into out (type byte first). Plain loops over unaliased rows, one for each type
+// and pixel size and the first pixel apart, so that the compiler vectorises them.
+template <int type, size_t bpp, bool write>
 uint32_t filterWith(const uint8_t *__restrict row, const uint8_t *__restrict prev, size_t size, uint8_t *__restrict out)
 {
-    out[0] = uint8_t(type);
+    if constexpr (write)
+        out[0] = uint8_t(type);
     uint32_t cost = 0;
     const size_t first = std::min(bpp, size);
     for (size_t i = 0; i < first; ++i) {
         const uint8_t v = uint8_t(row[i] - predicted<type>(0, prev[i], 0));
-        out[i + 1] = v;
+        if constexpr (write)
+            out[i + 1] = v;
         cost += magnitude(v);
     }
     for (size_t i = first; i < size; ++i) {
         const uint8_t v = uint8_t(row[i] - predicted<type>(row[i - bpp], prev[i], prev[i - bpp]));
-        out[i + 1] = v;
+        if constexpr (write)
+            out[i + 1] = v;
         cost += magnitude(v);
     }
     return cost;
@@ -59,21 +62,22 @@ uint32_t filterWith(const uint8_t *__restrict row, const uint8_t *__restrict pre
 
 // One row filtered the way that leaves the smallest sum of signed byte magnitudes, libpng's
 // default choice (the first type of the least sum); out holds the filter type and then the row.
-// prev is a row of zeros on the top row.
-template <size_t bpp> void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, uint8_t *out, std::vector<uint8_t> &trial)
+// prev is a row of zeros on the top row. The sums are counted first and the row written once.
+template <size_t bpp> void filterRow(const uint8_t *row, const uint8_t *prev, size_t size, uint8_t *out)
 {
-    trial.resize(size + 1);
-    uint32_t best = filterWith<0, bpp>(row, prev, size, out);
-    auto consider = [&](uint32_t cost) {
-        if (cost < best) {
-            best = cost;
-            std::copy(trial.begin(), trial.end(), out);
-        }
-    };
-    consider(filterWith<1, bpp>(row, prev, size, trial.data()));
-    consider(filterWith<2, bpp>(row, prev, size, trial.data()));
-    consider(filterWith<3, bpp>(row, prev, size, trial.data()));
-    consider(filterWith<4, bpp>(row, prev, size, trial.data()));
+    using Filter = uint32_t (*)(const uint8_t *, const uint8_t *, size_t, uint8_t *);
+    static constexpr Filter counted[5] = {filterWith<0, bpp, false>, filterWith<1, bpp, false>, filterWith<2, bpp, false>,
+                                          filterWith<3, bpp, false>, filterWith<4, bpp, false>};
+    static constexpr Filter written[5] = {filterWith<0, bpp, true>, filterWith<1, bpp, true>, filterWith<2, bpp, true>,
+                                          filterWith<3, bpp, true>, filterWith<4, bpp, true>};
+    size_t best = 0;
+    uint32_t least = 0;
+    for (size_t type = 0; type < 5; ++type) {
+        const uint32_t cost = counted[type](row, prev, size, nullptr);
+        if (type == 0 || cost < least)
+            best = type, least = cost;
+    }
+    written[best](row, prev, size, out);
 }
 
 // A band of rows filtered and compressed alone: a raw deflate stream that ends in a sync flush
@@ -87,11 +91,11 @@ struct Band {
 
 void compressBand(std::span<const uint8_t> rgb, size_t rowSize, size_t bpp, size_t first, size_t end, bool last, Band &band)
 {
-    std::vector<uint8_t> filtered((end - first) * (rowSize + 1)), trial;
+    std::vector<uint8_t> filtered((end - first) * (rowSize + 1));
     const std::vector<uint8_t> zeros(first == 0 ? rowSize : 0);
     for (size_t y = first; y < end; ++y)
         (bpp == 6 ? filterRow<6> : filterRow<3>)(rgb.data() + y * rowSize, y ? rgb.data() + (y - 1) * rowSize : zeros.data(),
-                                                 rowSize, filtered.data() + (y - first) * (rowSize + 1), trial);
+                                                 rowSize, filtered.data() + (y - first) * (rowSize + 1));
     z_stream z{};
     if (deflateInit2(&z, pngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
