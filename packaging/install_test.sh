@@ -12,7 +12,7 @@ if ! DESTDIR=$work/dest cmake --install "$build" --prefix /opt/fhost >"$work/ins
     bad "cmake --install failed"
 fi
 root=$work/dest/opt/fhost
-for file in bin/fhost share/doc/fhost/README.md share/doc/fhost/copyright share/doc/fhost/changelog.gz share/man/man1/fhost.1.gz; do
+for file in bin/fhost lib/fhost/fhost-serve share/doc/fhost/README.md share/doc/fhost/copyright share/doc/fhost/changelog.gz share/man/man1/fhost.1.gz; do
     [ -f "$root/$file" ] && ok || bad "not installed: PREFIX/$file"
 done
 # Everything the build's plugins folder holds: the libraries, their presets and palettes.
@@ -20,7 +20,9 @@ done
 (cd "$root/lib/fhost/plugins" 2>/dev/null && ls) >"$work/installed"
 cmp -s "$work/built" "$work/installed" && ok || bad "PREFIX/lib/fhost/plugins holds $(tr '\n' ' ' <"$work/installed")instead of $(tr '\n' ' ' <"$work/built")"
 [ -x "$root/bin/fhost" ] && ok || bad "PREFIX/bin/fhost is not executable"
-[ -z "$(find "$root" -type f ! -path '*/bin/*' -perm /111)" ] && ok || bad "executable data or libraries: $(find "$root" -type f ! -path '*/bin/*' -perm /111)"
+[ -x "$root/lib/fhost/fhost-serve" ] && ok || bad "PREFIX/lib/fhost/fhost-serve is not executable"
+stray=$(find "$root" -type f ! -path '*/bin/*' ! -path '*/lib/fhost/fhost-serve' -perm /111)
+[ -z "$stray" ] && ok || bad "executable data or libraries: $stray"
 
 # The man page holds every command's options.
 zcat "$root/share/man/man1/fhost.1.gz" >"$work/fhost.1" 2>/dev/null
@@ -51,6 +53,16 @@ FHOST_PLUGINS=$work/empty "$moved" $scene --plugins "$build/plugins" -o wins.png
     bad "--plugins does not win over FHOST_PLUGINS: $(cat err.txt)"
 FHOST_PLUGINS=$build/plugins "$moved" $scene -o named.png 2>err.txt && cmp -s build.png named.png && ok ||
     bad "FHOST_PLUGINS naming the build's plugins: $(cat err.txt)"
+
+# fhost serve becomes the installed fhost-serve, which serves the installed plug-ins.
+"$moved" serve --port 0 >url.txt 2>serve.txt &
+server=$!
+for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do [ -s url.txt ] && break; sleep 0.1; done
+python3 -c "import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1] + 'api/libraries').read().decode())" \
+    "$(head -n 1 url.txt)" >libraries.json 2>&1 && grep -q '"name":"stalkset"' libraries.json && ok ||
+    bad "the installed fhost serve: $(cat serve.txt libraries.json)"
+kill -INT "$server"
+wait "$server" && ok || bad "the installed fhost serve did not end with 0 on SIGINT"
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -12,7 +12,10 @@ Command addGalleryCommand(CLI::App &app, const Globals &globals);
 Command addDialogCommand(CLI::App &app, const Globals &globals);
 Command addValidateCommand(CLI::App &app, const Globals &globals);
 Command addAssembleCommand(CLI::App &app, const Globals &globals);
-Command addServeCommand(CLI::App &app, const Globals &globals);  // native builds only
+// Native builds only. The explorer is the program fhost-serve: fhost's own serve command hands
+// over to it, so that no other command loads the HTTP library and what it brings.
+Command addServeCommand(CLI::App &app, const Globals &globals);
+constexpr const char *serveSummary = "the explorer in the browser: prints its URL, serves until SIGINT or SIGTERM";
 
 }  // namespace fhost
 

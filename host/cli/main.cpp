@@ -29,12 +29,16 @@ std::string parseErrorText(const CLI::ParseError &e)
     return what;
 }
 
-// What the parser could not place: an unknown command, option or argument.
+// What the parser could not place: an unknown command, option or argument. A command that hands
+// its arguments on whole (serve in fhost) reads them itself.
 void rejectExtras(const CLI::App &app, const std::vector<Command> &commands)
 {
     bool chosen = false;
-    for (const Command &c : commands)
+    for (const Command &c : commands) {
+        if (c.app->parsed() && c.app->get_prefix_command())
+            return;
         chosen = chosen || c.app->parsed();
+    }
     const std::vector<std::string> extras = app.remaining(true);
     if (extras.empty())
         return;
@@ -63,7 +67,7 @@ int run(int argc, char **argv)
     const std::vector<Command> commands = {
         addListCommand(app, globals),   addRenderCommand(app, globals),   addGalleryCommand(app, globals),
         addDialogCommand(app, globals), addValidateCommand(app, globals), addAssembleCommand(app, globals),
-#if defined(FHOST_SERVE)
+#if !defined(_WIN32)
         addServeCommand(app, globals),
 #endif
     };

@@ -1,4 +1,4 @@
-// fhost serve: the explorer in the browser, a page and its JSON API on this machine.
+// fhost serve in fhost-serve: the explorer in the browser, a page and its JSON API on this machine.
 #include "host/cli/commands.h"
 
 #include "host/server/server.h"
@@ -58,7 +58,7 @@ int serve(const ServeOptions &o, const Globals &globals)
 
 Command addServeCommand(CLI::App &app, const Globals &globals)
 {
-    CLI::App *command = addCommand(app, "serve", "the explorer in the browser: prints its URL, serves until SIGINT or SIGTERM");
+    CLI::App *command = addCommand(app, "serve", serveSummary);
     command->footer("Serves one page and a JSON API on 127.0.0.1 (native build only): pick entries, zoom by clicking, set "
                     "the coloring's dialog, render large. Only requests for 127.0.0.1:PORT or localhost:PORT are answered; "
                     "the server never writes a file.");
