@@ -25,6 +25,7 @@ run: all
 	$(BUILD)/bin/fhost render $(DEFAULT_SCENE) -o out/default.png
 
 test: all
+	@sh cmake/deps.sh test
 	ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
 
 win32:
