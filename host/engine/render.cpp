@@ -21,19 +21,34 @@
 
 namespace fhost {
 
-void pixelPoint(const View &view, int column, int row, double &x, double &y)
-{
-    const double step = view.viewWidth / view.width;
-    x = view.centerX + (column + 0.5 - view.width * 0.5) * step;
-    y = view.centerY - (row + 0.5 - view.height * 0.5) * step;
-}
+namespace {
 
-OrbitInput pixelInput(const View &view, int column, int row)
-{
-    double x, y;
-    pixelPoint(view, column, row, x, y);
-    return view.julia ? OrbitInput{x, y, view.juliaX, view.juliaY, x, y} : OrbitInput{view.z0x, view.z0y, x, y, x, y};
-}
+// A view's pixels in the plane, the width of a pixel worked out once: a render's threads ask
+// for every pixel's inputs, and a division each time cost a few per cent of a short orbit.
+struct Plane {
+    explicit Plane(const View &view) : view(view), step(view.viewWidth / view.width) {}
+
+    void point(int column, int row, double &x, double &y) const
+    {
+        x = view.centerX + (column + 0.5 - view.width * 0.5) * step;
+        y = view.centerY - (row + 0.5 - view.height * 0.5) * step;
+    }
+    OrbitInput input(int column, int row) const
+    {
+        double x, y;
+        point(column, row, x, y);
+        return view.julia ? OrbitInput{x, y, view.juliaX, view.juliaY, x, y} : OrbitInput{view.z0x, view.z0y, x, y, x, y};
+    }
+
+    const View &view;
+    const double step;
+};
+
+}  // namespace
+
+void pixelPoint(const View &view, int column, int row, double &x, double &y) { Plane(view).point(column, row, x, y); }
+
+OrbitInput pixelInput(const View &view, int column, int row) { return Plane(view).input(column, row); }
 
 namespace {
 
@@ -64,7 +79,8 @@ struct alignas(64) Progress {
 class PixelCursor {
 public:
     PixelCursor(RowSource &rows, int width) : rows_(rows), width_(width) {}
-    bool next(int &index)
+    // The next pixel: its index in the image, and where it lies.
+    bool next(int &index, int &column, int &row)
     {
         if (column_ >= width_) {
             row_ = rows_.next.fetch_add(1, std::memory_order_relaxed);
@@ -72,7 +88,9 @@ public:
                 return false;
             column_ = 0;
         }
-        index = row_ * width_ + column_++;
+        column = column_++;
+        row = row_;
+        index = row * width_ + column;
         return true;
     }
 
@@ -85,7 +103,7 @@ private:
 // What one thread's lanes share: their drivers, the pixels and where the results go.
 struct LaneSet {
     OrbitDriver *const *lanes;
-    const View &view;
+    Plane plane;
     PixelCursor cursor;
     std::vector<OrbitResult> &results;
     size_t base;  // the index of the first rendered pixel: results hold the rows from there
@@ -95,8 +113,9 @@ struct LaneSet {
     // none; false when there is none left.
     bool begin(int k, int &pixel)
     {
-        while (cursor.next(pixel)) {
-            lanes[k]->begin(pixelInput(view, pixel % view.width, pixel / view.width));
+        int column, row;
+        while (cursor.next(pixel, column, row)) {
+            lanes[k]->begin(plane.input(column, row));
             if (lanes[k]->canStep())
                 return true;
             store(pixel, lanes[k]->finish());
@@ -115,9 +134,9 @@ struct LaneSet {
 // One lane: each orbit runs whole, its state in registers.
 void runSingleLane(LaneSet &set)
 {
-    int pixel;
-    while (set.cursor.next(pixel))
-        set.store(pixel, set.lanes[0]->run(pixelInput(set.view, pixel % set.view.width, pixel / set.view.width)));
+    int pixel, column, row;
+    while (set.cursor.next(pixel, column, row))
+        set.store(pixel, set.lanes[0]->run(set.plane.input(column, row)));
 }
 
 // K lanes advanced in turn, each lane's step and count on this stack frame at a fixed place, so
@@ -168,7 +187,7 @@ constexpr auto runnersSkipping = laneRunners<false>(std::make_index_sequence<max
 void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSource &rows, std::vector<OrbitResult> &results,
                size_t base, Progress &progress)
 {
-    LaneSet set{lanes, view, PixelCursor(rows, view.width), results, base, progress};
+    LaneSet set{lanes, Plane(view), PixelCursor(rows, view.width), results, base, progress};
     // The coloring's iterate is the same in every lane; a lane that has not begun any orbit has
     // it too, from select.
     const bool callColoring = lanes[0]->callsColoringIterate();
