@@ -42,7 +42,9 @@ constexpr size_t partPixels = 16384;
 const ColorSource candidates[] = {ColorSource::mean, ColorSource::value1, ColorSource::value2, ColorSource::value3};
 constexpr size_t candidateCount = sizeof candidates / sizeof candidates[0];
 
-// Whether each candidate takes more than one finite value over the image, in one pass.
+// Whether each candidate takes more than one finite value over the image. A part looks at one
+// candidate at a time, in a tight loop that stops at the first value differing from the part's
+// first; once the mean differs the others no longer matter, since automatic then takes it.
 std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &results, int threads)
 {
     // Per part and candidate: whether it has a finite value, its first one, and whether another one differs.
@@ -51,21 +53,23 @@ std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &resul
         double first = 0.0;
     };
     std::vector<std::array<Seen, candidateCount>> parts(partCount(results.size(), partPixels));
-    // Every candidate in one pass over the results, which are read once, until each differs.
     forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
         std::array<Seen, candidateCount> seen;  // stored once: parts share cache lines
-        size_t differing = 0;
-        for (size_t i = begin; i < end && differing < candidateCount; ++i)
-            for (size_t c = 0; c < candidateCount; ++c) {
+        for (size_t c = 0; c < candidateCount && !seen[0].differs; ++c) {
+            size_t i = begin;
+            while (i < end && !std::isfinite(valueOf(results[i], candidates[c])))
+                ++i;
+            if (i == end)
+                continue;
+            const double first = valueOf(results[i], candidates[c]);
+            while (i < end) {
                 const double v = valueOf(results[i], candidates[c]);
-                if (seen[c].differs || !std::isfinite(v))
-                    continue;
-                seen[c].differs = seen[c].any && v != seen[c].first;
-                differing += seen[c].differs;
-                if (!seen[c].any)
-                    seen[c].first = v;
-                seen[c].any = true;
+                if (v != first && std::isfinite(v))
+                    break;
+                ++i;
             }
+            seen[c] = {true, i < end, first};
+        }
         parts[part] = seen;
     });
     std::array<bool, candidateCount> varies{};
@@ -143,7 +147,7 @@ size_t paletteSteps(const Parts &values, const Scale &s, int threads)
     forEachPart(values.size(), threads, [&](size_t part) {
         std::bitset<256> mine;  // filled here, stored once: parts share cache lines
         for (double v : values[part])
-            mine.set(std::min<size_t>(255, size_t(s.position(v) * 256.0)));
+            mine.set(size_t(std::min(255, int(s.position(v) * 256.0))));
         steps[part] = mine;
     });
     std::bitset<256> all;
@@ -229,7 +233,7 @@ std::vector<double> kthValues(const Parts &values, const Extent &extent, const s
                 Extent mine;
                 for (double v : values[part])
                     if (inRange(s.range, v) && bucketOf(s.range, v) == s.bucket)
-                        mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), 0};
+                        mine = {std::min(mine.low, v), std::max(mine.high, v), 0};  // v is finite
                 parts[part * searches.size() + i] = mine;
             }
         });
@@ -301,7 +305,7 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
             const double v = valueOf(results[i], source);
             if (std::isfinite(v)) {
                 out[mine.count] = v;
-                mine = {std::fmin(mine.low, v), std::fmax(mine.high, v), mine.count + 1};
+                mine = {std::min(mine.low, v), std::max(mine.high, v), mine.count + 1};
             }
         }
         found[part] = {out, mine.count};

@@ -180,14 +180,4 @@ PaletteTable::PaletteTable(const Palette &palette, bool wrap) : samples(samplesF
     }
 }
 
-std::array<float, 3> PaletteTable::at(double position) const
-{
-    const size_t last = samples.size() - 1;
-    const double x = std::clamp(position, 0.0, 1.0) * double(last);
-    const size_t i = std::min(size_t(x), last - 1);
-    const float f = float(x - double(i));
-    const std::array<float, 3> &a = samples[i], &b = samples[i + 1];
-    return {a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f};
-}
-
 }  // namespace fhost

@@ -2,6 +2,7 @@
 #ifndef HOST_IMAGE_PALETTE_H
 #define HOST_IMAGE_PALETTE_H
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -41,8 +42,17 @@ const Palette *findBuiltinPalette(const std::string &name);
 class PaletteTable {
 public:
     PaletteTable(const Palette &palette, bool wrap);
-    // position in 0..1 to linear RGB, interpolated between the table's samples.
-    std::array<float, 3> at(double position) const;
+    // position in 0..1 to linear RGB, interpolated between the table's samples. Inline: it runs
+    // once for every pixel.
+    std::array<float, 3> at(double position) const
+    {
+        const int last = int(samples.size()) - 1;
+        const double x = std::clamp(position, 0.0, 1.0) * double(last);
+        const int i = std::min(int(x), last - 1);
+        const float f = float(x - double(i));
+        const std::array<float, 3> &a = samples[size_t(i)], &b = samples[size_t(i) + 1];
+        return {a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f};
+    }
 
 private:
     std::vector<std::array<float, 3>> samples;

@@ -32,7 +32,7 @@ struct EightBitEdges {
     uint8_t code(float linear) const
     {
         const float v = std::clamp(linear, 0.0f, 1.0f);
-        const uint8_t c = first[size_t(v * float(buckets))];
+        const uint8_t c = first[size_t(int(v * float(buckets)))];
         return uint8_t(c + (v >= edges[c]));
     }
 };
