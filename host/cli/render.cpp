@@ -264,7 +264,8 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
         scene.depth = v == "8" ? 8 : 16;
     });
     addThreads(c, o.run.threads);
-    addValue(c, "--lanes", "K", "orbits each thread advances in turn (4)", [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
+    addValue(c, "--lanes", "K", "orbits each thread advances in turn (4 on up to 4 threads, else 2)",
+             [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
     addValue(c, "--copies", "lane|thread",
              "loaded copies of the libraries: one per lane, or one per thread shared by its lanes, faster but only for "
              "libraries that keep no per-orbit values in module storage (lane)",

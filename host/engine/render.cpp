@@ -252,7 +252,7 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     const size_t pixels = size_t(view.width) * size_t(rowCount);
     int threads = job.threads > 0 ? job.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     threads = int(std::min<size_t>(size_t(threads), size_t(rowCount)));
-    const int lanes = std::clamp(job.lanes > 0 ? job.lanes : defaultLanes, 1, maxLanes);
+    const int lanes = std::clamp(job.lanes > 0 ? job.lanes : defaultLanes(threads), 1, maxLanes);
     const int instances = job.sharedCopies ? threads : threads * lanes;
 
     if (!fitsResources(job, threads, instances, error))

@@ -53,7 +53,10 @@ struct RenderStats {
     int threads = 0, lanes = 0;
 };
 
-constexpr int defaultLanes = 4;  // the best compromise on the anchor job, 1 and 15 threads, "none " and stalks
+// Lanes without --lanes: four on a few threads, where they keep a core busy; two on more, where
+// the cores' neighbours already share them and every further lane is two more copies to load
+// (about 0.15 ms each). Measured on the anchor job, "none " and stalks, 1 and 15 threads.
+constexpr int defaultLanes(int threads) { return threads <= 4 ? 4 : 2; }
 constexpr int maxLanes = 8;
 
 // Called about ten times a second from the calling thread with the share of pixels done.
