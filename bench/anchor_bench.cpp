@@ -188,12 +188,16 @@ int main(int argc, char **argv)
     const std::string dir = argc > 1 ? argv[1] : fhost::defaultPluginDir();
     const int threads = usableThreads();
     std::printf("anchor job: newtonforms 0 with stalkset, 1024x768, centre -0.5+0i, width 3, maxiter 1000, bailout 4\n");
-    std::printf("machine: %d threads, %s; each figure the best of %d runs, measured side by side\n", threads,
-                cpuModel().c_str(), bench::rounds);
+    std::printf("machine: %d threads, %s; each figure the best of %d runs, measured side by side, one-thread runs on one CPU\n",
+                threads, cpuModel().c_str(), bench::rounds);
 
     std::printf("\nin-process: fhost::render (orbits alone) against the inline scalar loop\n");
     Run inlineOne, inlineAll;
-    const std::vector<Best> one = inProcess(dir, 1, inlineOne);
+    std::vector<Best> one;
+    {
+        const bench::OnOneCpu pinned;
+        one = inProcess(dir, 1, inlineOne);
+    }
     const std::vector<Best> all = inProcess(dir, threads, inlineAll);
     std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d\n", inlineOne.rate(), inlineAll.rate(), threads);
     for (size_t c = 0; c < std::size(colorings); ++c) {

@@ -2,6 +2,8 @@
 #ifndef BENCH_MEASURE_H
 #define BENCH_MEASURE_H
 
+#include <sched.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,37 @@ inline std::vector<Run> sideBySide(const std::vector<std::function<Run()>> &cont
         }
     return best;
 }
+
+// Holds the calling thread, and the threads and children it starts, on one CPU of those it
+// may use, until it goes: a one-thread run the scheduler moves between CPUs, or onto one whose
+// sibling is busy, ran up to twice as slow on a shared machine.
+class OnOneCpu {
+public:
+    OnOneCpu()
+    {
+        if (sched_getaffinity(0, sizeof all_, &all_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all_)) {
+                CPU_SET(cpu, &one);
+                held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+                return;
+            }
+    }
+    ~OnOneCpu()
+    {
+        if (held_)
+            sched_setaffinity(0, sizeof all_, &all_);
+    }
+    OnOneCpu(const OnOneCpu &) = delete;
+    OnOneCpu &operator=(const OnOneCpu &) = delete;
+
+private:
+    cpu_set_t all_;
+    bool held_ = false;
+};
 
 }  // namespace bench
 

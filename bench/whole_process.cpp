@@ -191,7 +191,11 @@ void wholeProcess(const Programs &p, int threads)
 {
     std::printf("\nwhole process, \"none \", fhost at its default lanes: wall clock from start to exit of each child\n");
     FhostRun one, all;
-    const std::vector<Run> single = sideBySide({inlineContestant(p, 1), fhostContestant(p, 1, one)});
+    std::vector<Run> single;
+    {
+        const OnOneCpu pinned;
+        single = sideBySide({inlineContestant(p, 1), fhostContestant(p, 1, one)});
+    }
     std::vector<std::function<Run()>> many = {inlineContestant(p, threads), fhostContestant(p, threads, all)};
     if (!p.fractalnow.empty()) {
         const std::vector<std::string> command = fractalnowCommand(p, threads);
