@@ -237,6 +237,7 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
 {
     std::vector<OrbitResult> results;
+    startWorkers(run.threads);
     const int status = renderRows(scene, run, pluginDir, 0, scene.sampleView().height, results);
     return status != 0 ? status : writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));
 }

@@ -93,6 +93,17 @@ private:
 
 }  // namespace
 
+void startWorkers(int threads)
+{
+    if (threads == 1)
+        return;  // forEachPart never needs them
+    try {
+        std::thread([] { Pool::instance(); }).detach();
+    } catch (const std::system_error &) {
+        // forEachPart starts them itself.
+    }
+}
+
 void forEachPart(size_t parts, int threads, const std::function<void(size_t part)> &work)
 {
     size_t count = threads > 0 ? size_t(threads) : std::max(1u, std::thread::hardware_concurrency());

@@ -22,6 +22,11 @@ struct ImageTimes {
 // computes, and thus the image, is the same however many threads run.
 void forEachPart(size_t parts, int threads, const std::function<void(size_t part)> &work);
 
+// Starts the threads forEachPart shares, from a thread of its own, and returns at once: a render
+// calls it before its orbits, so that the picture step finds them running (starting them when
+// it is first needed took about a millisecond on 15 cores). None for one thread.
+void startWorkers(int threads);
+
 // The parts of partSize items that count items make, the last one partial.
 inline size_t partCount(size_t count, size_t partSize) { return (count + partSize - 1) / partSize; }
 
