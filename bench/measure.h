@@ -24,7 +24,8 @@ inline double since(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-constexpr int rounds = 3;
+// Five: on a shared machine a third of one-thread runs came out up to twice as slow.
+constexpr int rounds = 5;
 
 // Every contestant runs once per round, in turn, so that the machine's other work weighs on all
 // of them alike; each keeps its fastest run, since other work only ever slows one down.

@@ -1,6 +1,6 @@
 // The explorer's speed on the anchor view: from a view request to its preview and to the full
 // 1024x768 image over HTTP, against `fhost render` of the same scene as a whole process, each
-// the best of three runs interleaved. Usage: serve_bench FHOST PLUGIN_DIR
+// the best of five runs interleaved. Usage: serve_bench FHOST PLUGIN_DIR
 #include "bench/anchor_job.h"
 #include "bench/measure.h"
 #include "host/scene/scene.h"

@@ -172,10 +172,17 @@ void pictureCosts(const Programs &p, int threads)
     double plain = 0.0;
     for (const auto &row : rows) {
         const bool first = &row == rows;  // the plain render, which the goal is about
+        // The colour and PNG seconds of the fastest run, not of the last one.
         const std::string stats = p.scratch + "/picture.txt";
-        const Run best = sideBySide({[&] { return runChild(fhostCommand(p, threads, row.options), stats); }})[0];
-        double colour = 0.0, encode = 0.0;
-        if (!std::isfinite(best.seconds) || !readImageStats(stats, colour, encode)) {
+        double colour = 0.0, encode = 0.0, fastest = INFINITY;
+        bool read = false;
+        const Run best = sideBySide({[&] {
+            const Run run = runChild(fhostCommand(p, threads, row.options), stats);
+            if (run.seconds < fastest)
+                fastest = run.seconds, read = readImageStats(stats, colour, encode);
+            return run;
+        }})[0];
+        if (!std::isfinite(best.seconds) || !read) {
             std::printf("  %-16s failed\n", row.label);
             continue;
         }
