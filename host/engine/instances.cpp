@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -82,9 +81,16 @@ void InstanceSet::clear()
 bool InstanceSet::makeCopy(const std::string &path, int index, std::string &file, std::string &error)
 {
     if (image_.empty()) {
-        std::ifstream in(path, std::ios::binary);
-        image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
+        // Read whole: taken a character at a time, the file cost a tenth of a millisecond.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+        if (size > 0) {
+            image_.resize(size_t(size));
+            in.seekg(0);
+            in.read(image_.data(), size);
+        }
+        if (size <= 0 || !in) {
+            image_.clear();
             error = path + ": cannot be read for a private instance";
             return false;
         }
