@@ -143,6 +143,8 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     if (o.palette)
         choosePalette(o, globals);
     const Scene saved = plainScene(scene, globals.pluginDir);
+    // fhost runs one command a process: nothing is rendered after this.
+    o.run.lastInProcess = true;
     // The scene is saved once its image exists: a failed render leaves neither.
     const int status = o.tileCount ? renderStrip(o, saved, globals) : renderScene(scene, o.output, o.run, globals.pluginDir);
     std::string error;

@@ -9,6 +9,7 @@
 
 #include "host/engine/kind.h"
 #include "host/scene/presets.h"
+#include "host/util/exit_keep.h"
 #include "host/util/files.h"
 
 #include <chrono>
@@ -180,6 +181,7 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     job.firstRow = firstRow;
     job.rowCount = rowCount;
     job.cancel = run.cancel;
+    job.lastInProcess = run.lastInProcess;
 
     RenderStats stats;
     std::string error;
@@ -238,8 +240,12 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
 {
     std::vector<OrbitResult> results;
     startWorkers(run.threads);
-    const int status = renderRows(scene, run, pluginDir, 0, scene.sampleView().height, results);
-    return status != 0 ? status : writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));
+    int status = renderRows(scene, run, pluginDir, 0, scene.sampleView().height, results);
+    if (status == 0)
+        status = writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));
+    if (run.lastInProcess)
+        leaveToExit(std::move(results));
+    return status;
 }
 
 }  // namespace fhost

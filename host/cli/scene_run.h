@@ -21,6 +21,7 @@ struct RunOptions {
     bool sharedCopies = false;
     const std::atomic<bool> *cancel = nullptr;  // once true, the render stops and fails
     std::string *error = nullptr;  // set: a failed render's reason goes here, not to standard error
+    bool lastInProcess = false;  // the process ends after this render: its big buffers are left to the exit
 };
 
 // The partners of an entry without a preset, and of --no-preset: the plainest of the suite.

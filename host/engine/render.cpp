@@ -1,6 +1,7 @@
 #include "host/engine/render.h"
 
 #include "host/engine/instances.h"
+#include "host/util/exit_keep.h"
 
 #include <algorithm>
 #include <array>
@@ -257,14 +258,14 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
 
     if (!fitsResources(job, threads, instances, error))
         return false;
-    InstanceSet formulas, colorings;
-    if (!formulas.load(job.formulaPath, instances, error) || !colorings.load(job.coloringPath, instances, error))
+    auto formulas = std::make_unique<InstanceSet>(), colorings = std::make_unique<InstanceSet>();
+    if (!formulas->load(job.formulaPath, instances, error) || !colorings->load(job.coloringPath, instances, error))
         return false;
     std::vector<std::unique_ptr<OrbitDriver>> drivers;
     std::vector<OrbitDriver *> lanePointers;
     for (int i = 0; i < threads * lanes; ++i) {
         const size_t instance = size_t(job.sharedCopies ? i / lanes : i);
-        drivers.push_back(std::make_unique<OrbitDriver>(formulas[instance], job.formulaEntry, colorings[instance], job.coloringEntry));
+        drivers.push_back(std::make_unique<OrbitDriver>((*formulas)[instance], job.formulaEntry, (*colorings)[instance], job.coloringEntry));
         drivers.back()->params = job.params;
         drivers.back()->params.juliaFlag = view.julia ? 1 : 0;
         drivers.back()->select();
@@ -341,6 +342,14 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
         return false;
     }
 
+#if !defined(_WIN32)
+    // Natively the copies are memory files, which leave nothing behind; on Windows they are
+    // files in TMPDIR, removed as they are unloaded.
+    if (job.lastInProcess) {
+        leaveToExit(std::move(formulas));
+        leaveToExit(std::move(colorings));
+    }
+#endif
     stats.pixels = pixels;
     stats.iterations = 0;
     for (const Progress &p : perThread)

@@ -43,6 +43,7 @@ struct RenderJob {
     bool sharedCopies = false;  // the lanes of a thread share its instances
     int firstRow = 0, rowCount = 0;  // a strip of the view's rows; rowCount 0: every row
     const std::atomic<bool> *cancel = nullptr;  // once true, the render stops early and fails
+    bool lastInProcess = false;  // the process ends after this render: the copies are left to its exit
 };
 
 struct RenderStats {
