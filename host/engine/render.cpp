@@ -57,11 +57,28 @@ namespace {
 // threads that found no more rows are counted, so that the render learns at once that the
 // last one is done rather than at its next look at the progress.
 struct RowSource {
-    std::atomic<int> next{0};
-    int end = 0;  // one past the last row to render
-    std::mutex mutex;
-    std::condition_variable finished;
-    int running = 0;  // under mutex
+    // Consecutive claims take rows of different blocks, one block a thread: threads that wrote
+    // neighbouring rows put their first results into the same fresh pages and queued on the one
+    // lock of the page table those share (half the time of a short render on 15 threads).
+    RowSource(int first, int count, int threads)
+        : first(first), count(count), blocks(std::max(1, std::min(count, threads))), blockRows((count + blocks - 1) / blocks)
+    {
+    }
+    bool claim(int &row)
+    {
+        for (;;) {
+            const int c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= blocks * blockRows)
+                return false;
+            const int r = (c % blocks) * blockRows + c / blocks;  // the last block may be short
+            if (r < count) {
+                row = first + r;
+                return true;
+            }
+        }
+    }
+    // The threads finish the rows they hold and find no more.
+    void stop() { next.store(blocks * blockRows); }
 
     void threadDone()
     {
@@ -69,6 +86,12 @@ struct RowSource {
         --running;
         finished.notify_all();
     }
+
+    const int first, count, blocks, blockRows;
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;  // under mutex
 };
 
 // Per-thread count of finished pixels, on its own cache line.
@@ -84,8 +107,7 @@ public:
     bool next(int &index, int &column, int &row)
     {
         if (column_ >= width_) {
-            row_ = rows_.next.fetch_add(1, std::memory_order_relaxed);
-            if (row_ >= rows_.end)
+            if (!rows_.claim(row_))
                 return false;
             column_ = 0;
         }
@@ -277,9 +299,7 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     results.clear();
     results.resize(pixels);
     const auto rendering = std::chrono::steady_clock::now();
-    RowSource rows;
-    rows.next.store(firstRow);
-    rows.end = firstRow + rowCount;
+    RowSource rows(firstRow, rowCount, threads);
     std::vector<Progress> perThread(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
@@ -291,8 +311,7 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
             pool.emplace_back(runThread, lanePointers.data() + t * lanes, lanes, std::cref(view), std::ref(rows), std::ref(results),
                               size_t(firstRow) * size_t(view.width), std::ref(perThread[size_t(t)]));
         } catch (const std::system_error &e) {
-            // The threads already running finish the rows they hold and find no more.
-            rows.next.store(rows.end);
+            rows.stop();
             for (std::thread &started : pool)
                 started.join();
             for (auto &d : drivers)
@@ -312,10 +331,9 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
                 done += p.pixels.load(std::memory_order_relaxed);
             if (done >= pixels)
                 break;
-            // The threads finish the rows they hold and find no more.
             if (job.cancel && job.cancel->load()) {
                 cancelled = true;
-                rows.next.store(rows.end);
+                rows.stop();
                 break;
             }
             if (progress && elapsed() - reported >= 0.1) {

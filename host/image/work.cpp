@@ -14,19 +14,31 @@ namespace fhost {
 
 namespace {
 
-// One call's parts, shared by its caller and the pool's threads that join it.
+// One call's parts, shared by its caller and the pool's threads that join it. Consecutive
+// claims take parts of different blocks, one block a thread: parts that fill neighbouring
+// stretches of a new buffer had their threads queue on the lock of the page table whose fresh
+// pages they first touched.
 struct Job {
-    size_t parts = 0, helpersWanted = 0;
-    const std::function<void(size_t)> *work = nullptr;
-    std::atomic<size_t> next{0};
-    size_t helpers = 0, busy = 0;  // under the pool's lock
-    std::condition_variable idle;
+    Job(size_t parts, size_t threads, const std::function<void(size_t)> &work)
+        : parts(parts), helpersWanted(threads - 1), work(work), blocks(threads), blockParts((parts + threads - 1) / threads)
+    {
+    }
 
     void runParts()
     {
-        for (size_t part = next++; part < parts; part = next++)
-            (*work)(part);
+        for (size_t c = next++; c < blocks * blockParts; c = next++) {
+            const size_t part = (c % blocks) * blockParts + c / blocks;  // the last block may be short
+            if (part < parts)
+                work(part);
+        }
     }
+
+    const size_t parts, helpersWanted;
+    const std::function<void(size_t)> &work;
+    const size_t blocks, blockParts;
+    std::atomic<size_t> next{0};
+    size_t helpers = 0, busy = 0;  // under the pool's lock
+    std::condition_variable idle;
 };
 
 // Threads started once and kept: the image code calls forEachPart several times for one image,
@@ -72,7 +84,7 @@ private:
             Job *job = nullptr;
             wake.wait(lock, [&] {
                 for (Job *j : jobs)
-                    if (j->helpers < j->helpersWanted && j->next.load() < j->parts)
+                    if (j->helpers < j->helpersWanted && j->next.load() < j->blocks * j->blockParts)
                         return (job = j) != nullptr;
                 return false;
             });
@@ -108,14 +120,12 @@ void forEachPart(size_t parts, int threads, const std::function<void(size_t part
 {
     size_t count = threads > 0 ? size_t(threads) : std::max(1u, std::thread::hardware_concurrency());
     count = std::min(count, parts);
-    Job job;
-    job.parts = parts;
-    job.work = &work;
-    job.helpersWanted = count > 0 ? count - 1 : 0;
-    if (job.helpersWanted == 0) {
-        job.runParts();
+    if (count <= 1) {
+        for (size_t part = 0; part < parts; ++part)
+            work(part);
         return;
     }
+    Job job(parts, count, work);
     Pool::instance().run(job);
 }
 
