@@ -212,9 +212,9 @@ Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, 
     const PictureSteps steps{scene.view.width, scene.aa, scene.params.maxiter, parseColour(scene.inside, inside) ? &inside : nullptr,
                              scene.gamma, scene.brightness, scene.depth};
     Picture picture;
-    Pixels eight;
-    picture.pixels = encodePicture(results, colours, steps, threads, &eight);
-    picture.flat = flatImageReason(results, scene.depth == 8 ? picture.pixels : eight, scene.params.maxiter, threads);
+    FlatTally flat;
+    picture.pixels = encodePicture(results, colours, steps, threads, &flat);
+    picture.flat = flat.reason(scene.params.maxiter);
     if (times)
         times->colourSeconds = secondsSince(start);
     return picture;

@@ -7,6 +7,8 @@
 
 namespace fhost {
 
+class FlatTally;
+
 // What happens to the samples after their colours: the inside painted, each pixel's aa x aa
 // samples averaged, the light adjusted, and the encoding.
 struct PictureSteps {
@@ -18,12 +20,13 @@ struct PictureSteps {
     int depth = 8;
 };
 
-// The picture's pixels at steps.depth; eight, when given, receives its 8-bit encoding as well.
+// The picture's pixels at steps.depth; flat, when given, is joined with what the flat check
+// needs of them.
 // Band by band of output rows, each band coloured, painted, averaged, lit and encoded whole on
 // one thread: no image of every sample in linear light is kept, and each band's work, and so
 // the picture, is the same on any number of threads. The same values as the whole-image steps.
 Pixels encodePicture(const std::vector<OrbitResult> &results, const ImageColours &colours, const PictureSteps &steps, int threads,
-                     Pixels *eight = nullptr);
+                     FlatTally *flat = nullptr);
 
 }  // namespace fhost
 
