@@ -13,9 +13,12 @@ namespace fhost {
 
 namespace {
 
-uint8_t paeth(int a, int b, int c)
+// In 16-bit lanes, twice as many to a vector as ints: |p - a| = |b - c|, |p - b| = |a - c| and
+// |p - c| = |a + b - 2c| all lie within -510..510.
+uint8_t paeth(int16_t a, int16_t b, int16_t c)
 {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    const int16_t pa = int16_t(std::abs(int16_t(b - c))), pb = int16_t(std::abs(int16_t(a - c))),
+                  pc = int16_t(std::abs(int16_t(a + b - 2 * c)));
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
