@@ -122,4 +122,13 @@ bool checkLibraryFile(const std::string &path, std::string &why)
     return checkImage(file, why);
 }
 
+bool checkLibraryImage(const std::vector<char> &file, std::string &why)
+{
+    if (file.size() > maxLibraryBytes) {
+        why = "not a plug-in (larger than 256 MiB)";
+        return false;
+    }
+    return checkImage(file, why);
+}
+
 }  // namespace fhost

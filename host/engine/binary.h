@@ -4,12 +4,15 @@
 #define HOST_ENGINE_BINARY_H
 
 #include <string>
+#include <vector>
 
 namespace fhost {
 
 // Whether the file at path is a shared library of this platform whose headers, program
 // segments and sections all lie inside the file; otherwise false and why, in words.
 bool checkLibraryFile(const std::string &path, std::string &why);
+// The same for a file's bytes already read.
+bool checkLibraryImage(const std::vector<char> &file, std::string &why);
 
 }  // namespace fhost
 

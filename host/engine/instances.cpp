@@ -1,5 +1,7 @@
 #include "host/engine/instances.h"
 
+#include "host/engine/binary.h"
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -94,6 +96,13 @@ bool InstanceSet::makeCopy(const std::string &path, int index, std::string &file
             error = path + ": cannot be read for a private instance";
             return false;
         }
+        // Checked once here: every copy holds exactly these bytes, whatever became of the file.
+        std::string why;
+        if (!checkLibraryImage(image_, why)) {
+            image_.clear();
+            error = path + ": cannot be loaded: " + why;
+            return false;
+        }
     }
     const std::string name = fs::path(path).stem().string() + "-" + std::to_string(index);
     const int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
@@ -127,7 +136,12 @@ bool InstanceSet::load(const std::string &path, int count, std::string &error)
             return false;
         }
         auto lib = std::make_unique<Library>();
-        if (!lib->load(file, error, name)) {
+#if defined(_WIN32)
+        const bool checked = false;
+#else
+        const bool checked = i > 0;
+#endif
+        if (!lib->load(file, error, name, checked)) {
 #if !defined(_WIN32)
             if (i > 0)
                 error = "cannot map a private copy of " + path + " from memory (" + error.substr(file.size() + 2) +

@@ -87,16 +87,16 @@ void Library::unload()
     total_ = 0;
 }
 
-bool Library::load(const std::string &path, std::string &error, const std::string &name)
+bool Library::load(const std::string &path, std::string &error, const std::string &name, bool checked)
 {
     unload();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!checked && !std::filesystem::is_regular_file(path, ec)) {
         error = path + ": no such plug-in file";
         return false;
     }
     std::string why;
-    if (!checkLibraryFile(path, why)) {
+    if (!checked && !checkLibraryFile(path, why)) {
         error = path + ": cannot be loaded: " + why;
         return false;
     }

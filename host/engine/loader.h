@@ -20,8 +20,9 @@ public:
 
     // Loads the file at path. On failure returns false and sets error to one line naming the
     // file and the problem; the library stays unloaded. name() is the file's stem unless a
-    // name is given (a private copy keeps the name of its original).
-    bool load(const std::string &path, std::string &error, const std::string &name = {});
+    // name is given (a private copy keeps the name of its original). checked: the caller has
+    // checked the file's bytes itself (a private copy made from bytes it checked).
+    bool load(const std::string &path, std::string &error, const std::string &name = {}, bool checked = false);
 
     const std::string &path() const { return path_; }
     const std::string &name() const { return name_; }  // file name without directory and extension
