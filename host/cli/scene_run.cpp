@@ -182,6 +182,7 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     job.rowCount = rowCount;
     job.cancel = run.cancel;
     job.lastInProcess = run.lastInProcess;
+    job.running = run.running;
 
     RenderStats stats;
     std::string error;
@@ -239,8 +240,12 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
 {
     std::vector<OrbitResult> results;
-    startWorkers(run.threads);
-    int status = renderRows(scene, run, pluginDir, 0, scene.sampleView().height, results);
+    // The picture's threads start while the orbits render: started when first needed they
+    // cost about a millisecond of the colour step, and started before the libraries are
+    // loaded, about as much of loading them (their CPUs then take part in every unmapping).
+    RunOptions rendering = run;
+    rendering.running = [&run] { startWorkers(run.threads); };
+    int status = renderRows(scene, rendering, pluginDir, 0, scene.sampleView().height, results);
     if (status == 0)
         status = writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));
     if (run.lastInProcess)

@@ -8,6 +8,7 @@
 #include "host/scene/scene.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct RunOptions {
     const std::atomic<bool> *cancel = nullptr;  // once true, the render stops and fails
     std::string *error = nullptr;  // set: a failed render's reason goes here, not to standard error
     bool lastInProcess = false;  // the process ends after this render: its big buffers are left to the exit
+    std::function<void()> running;  // when set, called once the orbits are under way
 };
 
 // The partners of an entry without a preset, and of --no-preset: the plainest of the suite.

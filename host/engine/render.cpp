@@ -321,6 +321,8 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
             return false;
         }
     }
+    if (job.running)
+        job.running();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - rendering).count(); };
     bool cancelled = false;
     if (progress || job.cancel) {

@@ -23,8 +23,8 @@ struct ImageTimes {
 void forEachPart(size_t parts, int threads, const std::function<void(size_t part)> &work);
 
 // Starts the threads forEachPart shares, from a thread of its own, and returns at once: a render
-// calls it before its orbits, so that the picture step finds them running (starting them when
-// it is first needed took about a millisecond on 15 cores). None for one thread.
+// calls it once its orbits are under way, so that the picture step finds them running
+// (starting them when first needed took about a millisecond on 15 cores). None for one thread.
 void startWorkers(int threads);
 
 // The parts of partSize items that count items make, the last one partial.
