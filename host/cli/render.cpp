@@ -7,6 +7,7 @@
 #include "host/image/supersample.h"
 #include "host/scene/strip.h"
 #include "host/util/files.h"
+#include "host/util/one_shot.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -145,6 +146,7 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     const Scene saved = plainScene(scene, globals.pluginDir);
     // fhost runs one command a process: nothing is rendered after this.
     o.run.lastInProcess = true;
+    keepFreedMemory();
     // The scene is saved once its image exists: a failed render leaves neither.
     const int status = o.tileCount ? renderStrip(o, saved, globals) : renderScene(scene, o.output, o.run, globals.pluginDir);
     std::string error;

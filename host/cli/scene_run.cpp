@@ -9,7 +9,7 @@
 
 #include "host/engine/kind.h"
 #include "host/scene/presets.h"
-#include "host/util/exit_keep.h"
+#include "host/util/one_shot.h"
 #include "host/util/files.h"
 
 #include <chrono>

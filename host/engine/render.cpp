@@ -1,7 +1,7 @@
 #include "host/engine/render.h"
 
 #include "host/engine/instances.h"
-#include "host/util/exit_keep.h"
+#include "host/util/one_shot.h"
 
 #include <algorithm>
 #include <array>
