@@ -240,11 +240,16 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
 {
     std::vector<OrbitResult> results;
-    // The picture's threads start while the orbits render: started when first needed they
-    // cost about a millisecond of the colour step, and started before the libraries are
-    // loaded, about as much of loading them (their CPUs then take part in every unmapping).
+    // The picture's threads start, and its palette table is made, while the orbits render:
+    // started when first needed the threads cost about a millisecond of the colour step, and
+    // started before the libraries are loaded, about as much of loading them (their CPUs then
+    // take part in every unmapping).
     RunOptions rendering = run;
-    rendering.running = [&run] { startWorkers(run.threads); };
+    const ColorMapping mapping = mappingOf(scene);
+    rendering.running = [&run, &mapping] {
+        startWorkers(run.threads);
+        preparePalette(mapping);
+    };
     int status = renderRows(scene, rendering, pluginDir, 0, scene.sampleView().height, results);
     if (status == 0)
         status = writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));

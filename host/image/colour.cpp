@@ -379,10 +379,22 @@ bool parseColorSource(const std::string &text, ColorSource &source)
     return false;
 }
 
+namespace {
+
+// A cyclic palette wraps from its last stop to its first unless it runs there and back.
+std::shared_ptr<const PaletteTable> tableOf(const ColorMapping &m)
+{
+    return paletteTableFor(m.palette ? *m.palette : builtinPalettes().front(), m.density != 0.0 && !m.mirror);
+}
+
+}  // namespace
+
+void preparePalette(const ColorMapping &mapping) { tableOf(mapping); }
+
 struct ImageColours::Scales {
     ColorSource source;
     Scale hue, light;
-    PaletteTable table;
+    std::shared_ptr<const PaletteTable> table;
 };
 
 ImageColours::ImageColours(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads)
@@ -391,9 +403,7 @@ ImageColours::ImageColours(const std::vector<OrbitResult> &results, const ColorM
     mapping.source = chooseSource(results, chosen.source, threads);
     Scale hue = scaleFor(results, mapping.source, mapping, threads);
     Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
-    const bool wrap = hue.cyclic && !hue.mirror;
-    scales_.reset(new Scales{mapping.source, std::move(hue), std::move(light),
-                             PaletteTable(mapping.palette ? *mapping.palette : builtinPalettes().front(), wrap)});
+    scales_.reset(new Scales{mapping.source, std::move(hue), std::move(light), tableOf(mapping)});
 }
 
 ImageColours::~ImageColours() = default;
@@ -401,11 +411,12 @@ ImageColours::~ImageColours() = default;
 void ImageColours::colour(const std::vector<OrbitResult> &results, size_t begin, size_t end, float *out) const
 {
     const Scales &s = *scales_;
+    const PaletteTable &table = *s.table;
     for (size_t i = begin; i < end; ++i, out += 3) {
         const double v = valueOf(results[i], s.source);
         std::array<float, 3> c{0.0f, 0.0f, 0.0f};
         if (std::isfinite(v)) {
-            c = s.table.at(s.hue.position(v));
+            c = table.at(s.hue.position(v));
             if (s.source == ColorSource::pair) {
                 // The second value darkens from full down to a quarter of the encoded
                 // brightness: 2.4 is the sRGB curve's exponent.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace fhost {
 
@@ -178,6 +180,26 @@ PaletteTable::PaletteTable(const Palette &palette, bool wrap) : samples(samplesF
         const double position = double(i) / double(last);
         samples[i] = palette.segments.empty() ? stopsAt(stops, wrap, position) : segmentsAt(palette.segments, position);
     }
+}
+
+std::shared_ptr<const PaletteTable> paletteTableFor(const Palette &palette, bool wrap)
+{
+    struct Made {
+        Palette palette;
+        bool wrap;
+        std::shared_ptr<const PaletteTable> table;
+    };
+    static std::mutex mutex;
+    static std::deque<Made> made;
+    constexpr size_t kept = 8;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Made &m : made)
+        if (m.wrap == wrap && m.palette == palette)
+            return m.table;
+    if (made.size() == kept)
+        made.pop_front();
+    made.push_back({palette, wrap, std::make_shared<const PaletteTable>(palette, wrap)});
+    return made.back().table;
 }
 
 }  // namespace fhost

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace fhost {
 // An sRGB colour with channels from 0 to 1.
 struct Srgb {
     double r = 0.0, g = 0.0, b = 0.0;
+    bool operator==(const Srgb &) const = default;
 };
 
 // How a gradient segment moves from its left colour to its right one (a .ggr's blending and
@@ -24,6 +26,7 @@ struct Segment {
     Srgb from, to;
     Blend blend = Blend::linear;
     Blending blending = Blending::rgb;
+    bool operator==(const Segment &) const = default;
 };
 
 // Either evenly spaced stops, blended in OKLab so that no step passes through grey, or a
@@ -32,6 +35,7 @@ struct Palette {
     std::string name;
     std::vector<Srgb> stops;
     std::vector<Segment> segments;
+    bool operator==(const Palette &) const = default;
 };
 
 const std::vector<Palette> &builtinPalettes();
@@ -57,6 +61,10 @@ public:
 private:
     std::vector<std::array<float, 3>> samples;
 };
+
+// The table of palette and wrap, made once and kept for the next images that use it (the last
+// few palettes): making one took half a millisecond, a tenth of a picture's colour step.
+std::shared_ptr<const PaletteTable> paletteTableFor(const Palette &palette, bool wrap);
 
 // Conversions the palettes and the image code share.
 double linearOf(double srgb);

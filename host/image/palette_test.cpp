@@ -46,6 +46,28 @@ TEST(Palette, StopsAreReachedExactlyWithOrWithoutWrap)
         }
 }
 
+// A kept table is the one for that palette and wrap: an edited palette of the same name, or the
+// other wrap, gets a table of its own.
+TEST(Palette, KeptTablesAreTheOnesOfTheirPaletteAndWrap)
+{
+    const Palette &ember = fhost::builtinPalettes().front();
+    Palette edited = ember;
+    edited.stops.back() = {0.0, 0.0, 0.0};
+    const auto closed = fhost::paletteTableFor(ember, false), wrapped = fhost::paletteTableFor(ember, true);
+    const auto other = fhost::paletteTableFor(edited, false);
+    EXPECT_EQ(fhost::paletteTableFor(ember, false), closed);
+    EXPECT_NE(wrapped, closed);
+    EXPECT_NE(other, closed);
+    const PaletteTable fresh(edited, false);
+    for (double at : {0.0, 0.3, 0.99, 1.0})
+        EXPECT_EQ(other->at(at), fresh.at(at)) << at;
+    for (const Palette &p : fhost::builtinPalettes())  // more than the kept few pass by
+        for (bool wrap : {false, true})
+            fhost::paletteTableFor(p, wrap);
+    for (double at : {0.5, 1.0})
+        EXPECT_EQ(fhost::paletteTableFor(edited, false)->at(at), fresh.at(at)) << at;
+}
+
 // Black to white over one segment, read at its middle: the blend's factor there.
 TEST(Palette, GradientBlendsAsTheFileSays)
 {
