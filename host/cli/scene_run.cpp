@@ -240,7 +240,7 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir)
 {
     std::vector<OrbitResult> results;
-    // The picture's threads start, and its palette table is made, while the orbits render:
+    // The picture's threads start, and its tables are made, while the orbits render:
     // started when first needed the threads cost about a millisecond of the colour step, and
     // started before the libraries are loaded, about as much of loading them (their CPUs then
     // take part in every unmapping).
@@ -248,7 +248,7 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     const ColorMapping mapping = mappingOf(scene);
     rendering.running = [&run, &mapping] {
         startWorkers(run.threads);
-        preparePalette(mapping);
+        preparePicture(mapping);
     };
     int status = renderRows(scene, rendering, pluginDir, 0, scene.sampleView().height, results);
     if (status == 0)

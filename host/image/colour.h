@@ -63,8 +63,7 @@ bool parseColour(const std::string &text, Rgb &colour);
 // The colour statistics of a rendered image (its value range, percentiles or ranks, and the
 // palette table), gathered once on up to threads threads (0: every core); then any range of its
 // samples is coloured alike on any thread. Values that are not finite are black.
-// Makes the palette table the colours of mapping will use, so that the picture step finds it
-// made: a render calls it while its orbits run, on a thread that would otherwise wait.
+// Makes the palette table the colours of mapping will use, so that the picture step finds it made.
 void preparePalette(const ColorMapping &mapping);
 
 class ImageColours {

@@ -12,6 +12,12 @@ constexpr size_t bandRows = 8;
 
 }  // namespace
 
+void preparePicture(const ColorMapping &mapping)
+{
+    preparePalette(mapping);
+    prepareSrgbEncoding();
+}
+
 Pixels encodePicture(const std::vector<OrbitResult> &results, const ImageColours &colours, const PictureSteps &steps, int threads,
                      FlatTally *flat)
 {

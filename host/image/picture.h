@@ -20,6 +20,10 @@ struct PictureSteps {
     int depth = 8;
 };
 
+// Makes the tables a picture of mapping will use: a render calls it while its orbits run, on a
+// thread that would otherwise wait.
+void preparePicture(const ColorMapping &mapping);
+
 // The picture's pixels at steps.depth; flat, when given, is joined with what the flat check
 // needs of them.
 // Band by band of output rows, each band coloured, painted, averaged, lit and encoded whole on

@@ -37,7 +37,15 @@ struct EightBitEdges {
     }
 };
 
+const EightBitEdges &eightBitEdges()
+{
+    static const EightBitEdges edges;
+    return edges;
+}
+
 }  // namespace
+
+void prepareSrgbEncoding() { eightBitEdges(); }
 
 LinearImage boxReduce(LinearImage image, int width, int height, int n)
 {
@@ -68,7 +76,7 @@ void adjustLight(LinearImage &image, double gamma, double brightness)
 
 void encodeSrgbInto(std::span<const float> channels, int depth, uint8_t *out)
 {
-    static const EightBitEdges eight;
+    const EightBitEdges &eight = eightBitEdges();
     for (size_t i = 0; i < channels.size(); ++i) {
         if (depth != 16) {
             out[i] = eight.code(channels[i]);

@@ -29,6 +29,9 @@ using Pixels = FilledLaterVector<uint8_t>;
 Pixels encodeSrgb(const LinearImage &image, int depth, int threads = 0);
 // The same for channels alone on this thread, into out (depth / 8 bytes a channel).
 void encodeSrgbInto(std::span<const float> channels, int depth, uint8_t *out);
+// Makes the 8-bit encoder's table now rather than at its first use, which every thread of the
+// picture step would wait for (a fifth of a millisecond).
+void prepareSrgbEncoding();
 
 }  // namespace fhost
 
