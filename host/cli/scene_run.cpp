@@ -9,11 +9,12 @@
 
 #include "host/engine/kind.h"
 #include "host/scene/presets.h"
-#include "host/util/one_shot.h"
 #include "host/util/files.h"
+#include "host/util/one_shot.h"
 
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -248,7 +249,11 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     const ColorMapping mapping = mappingOf(scene);
     rendering.running = [&run, &mapping] {
         startWorkers(run.threads);
-        preparePicture(mapping);
+        try {
+            preparePicture(mapping);
+        } catch (const std::bad_alloc &) {
+            // The picture step makes the tables itself, and says so if memory is still short.
+        }
     };
     int status = renderRows(scene, rendering, pluginDir, 0, scene.sampleView().height, results);
     if (status == 0)

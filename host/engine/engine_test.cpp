@@ -94,6 +94,8 @@ TEST(Render, IsBitIdenticalForAnyThreadsAndLanes)
             for (int lanes : {2, 3, 8}) {
                 job.threads = threads;
                 job.lanes = lanes;
+                // render reuses the vector's memory: a pixel no thread took would keep this.
+                other.assign(reference.size(), fhost::OrbitResult(-1, false, 0.0, 0.0, 0.0, 0.0));
                 ASSERT_TRUE(fhost::render(job, other, stats, error)) << error;
                 EXPECT_TRUE(fhost::sameResults(reference, other)) << "coloring " << coloring << ", " << threads << " threads, " << lanes << " lanes";
             }

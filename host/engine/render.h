@@ -44,7 +44,7 @@ struct RenderJob {
     int firstRow = 0, rowCount = 0;  // a strip of the view's rows; rowCount 0: every row
     const std::atomic<bool> *cancel = nullptr;  // once true, the render stops early and fails
     bool lastInProcess = false;  // the process ends after this render: the copies are left to its exit
-    std::function<void()> running;  // when set, called once the render's threads are under way
+    std::function<void()> running;  // when set, called once the render's threads are under way; must not throw
 };
 
 struct RenderStats {

@@ -60,12 +60,12 @@ void paintInside(std::span<float> image, std::span<const OrbitResult> results, i
 // "#RRGGBB" or "R,G,B" (each 0..255) into colour; false for anything else.
 bool parseColour(const std::string &text, Rgb &colour);
 
-// The colour statistics of a rendered image (its value range, percentiles or ranks, and the
-// palette table), gathered once on up to threads threads (0: every core); then any range of its
-// samples is coloured alike on any thread. Values that are not finite are black.
 // Makes the palette table the colours of mapping will use, so that the picture step finds it made.
 void preparePalette(const ColorMapping &mapping);
 
+// The colour statistics of a rendered image (its value range, percentiles or ranks, and the
+// palette table), gathered once on up to threads threads (0: every core); then any range of its
+// samples is coloured alike on any thread. Values that are not finite are black.
 class ImageColours {
 public:
     ImageColours(const std::vector<OrbitResult> &results, const ColorMapping &mapping, int threads = 0);
