@@ -31,14 +31,42 @@ done
 asan_runtime=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
+
+# One library's run, its log and exit status left in its folder.
+fuzz_one() {
+  name=$(basename "$1"); name=${name%.*}
+  work=$build/fuzz/$name
+  mkdir -p "$work/corpus"
+  rm -f "$work/status"
+  status=0
+  FUZZ_PLUGINS=$1 LD_PRELOAD=$asan_runtime "$build/bin/plugin_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    -malloc_limit_mb=1024 -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "$src/tests/fuzz/corpus" \
+    >"$work/log" 2>&1 || status=$?
+  echo "$status" >"$work/status"
+}
+
+# The libraries side by side, as many at once as there are CPUs and 4 GB (each run's memory
+# limit) of available memory: each still gets its whole time, and the run takes a fraction.
+cpus=$(nproc)
+memory=$(awk '/^MemAvailable:/ { print int($2 / 4194304) }' /proc/meminfo)
+together=$(( cpus < memory ? cpus : memory ))
+[ "$together" -ge 1 ] || together=1
+echo "== fuzzing $(ls "$build"/plugins/*.so | wc -l) libraries for ${seconds}s each, $together at a time"
+running=0
+for lib in "$build"/plugins/*.so; do
+  fuzz_one "$lib" &
+  running=$((running + 1))
+  if [ "$running" -eq "$together" ]; then
+    wait
+    running=0
+  fi
+done
+wait
 for lib in "$build"/plugins/*.so; do
   name=$(basename "$lib"); name=${name%.*}
   work=$build/fuzz/$name
-  mkdir -p "$work/corpus"
-  echo "== fuzzing $name for ${seconds}s"
-  if ! FUZZ_PLUGINS=$lib LD_PRELOAD=$asan_runtime "$build/bin/plugin_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-       -malloc_limit_mb=1024 -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "$src/tests/fuzz/corpus" \
-       >"$work/log" 2>&1; then
+  echo "== $name"
+  if [ "$(cat "$work/status")" != 0 ]; then
     grep -E 'fuzz:|ERROR|SUMMARY|runtime error|Test unit written' "$work/log" | head -20
     failed="$failed $name"
   fi
