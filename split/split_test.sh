@@ -36,12 +36,13 @@ exec "$REAL_FHOST" "$@"
 FLAKY
 chmod +x "$work/flaky"
 
-# The render options of scene 1, 2, 3 in shell words (--plugins is added).
+# The render options of scene 1, 2, 3, 4 in shell words (--plugins is added).
 scene() {
   case $1 in
     1) echo '--formula newtonforms:0 --coloring stalkset:1 --size 64x45 --maxiter 150 --center -0.5,0 --view-width 3' ;;
     2) echo '--formula fractal:0 --algebra 2 --coloring orbittraps:2 --set "Color Mode:=3" --size 50x37 --maxiter 60' ;;
     3) echo '--formula newtonforms:3 --coloring reliefcolor:1 --size 40x33 --density 2 --palette ocean' ;;
+    4) echo '--formula newtonforms:0 --coloring stalkset:1 --size 8x3 --maxiter 50' ;;
   esac
 }
 
@@ -152,6 +153,9 @@ start_cluster() {
     { echo "munged did not start: $(cat "$cluster/munged.err")"; return 1; }
   node=$(hostname -s)
   port=$((20000 + $$ % 5000 * 2))  # apart from a real cluster's 6817 and from another run's
+  # Jobs start as they are submitted (the default lets a batch job wait up to 3 s): sbatch --wait
+  # looks at its job after 2 s, then 8 s and 32 s later, so a job not done by the first look
+  # costs 8 s more.
   cat >"$cluster/slurm.conf" <<CONF
 ClusterName=local
 SlurmctldHost=$node
@@ -171,6 +175,7 @@ SlurmdLogFile=$cluster/slurmd.log
 ProctrackType=proctrack/linuxproc
 TaskPlugin=task/none
 ReturnToService=2
+SchedulerParameters=batch_sched_delay=0,sched_min_interval=0
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
 MpiDefault=none
@@ -190,12 +195,13 @@ CONF
 if start_cluster >"$work/why"; then
   daemons=$(cat "$cluster"/*.pid)
   # Strips as an array job, assembled by a second job: a dialog setting with a blank, uneven
-  # strips, then a failing task and N above the height; strip folders beside the image or in --dir.
+  # strips, then a failing task and N above the height (of a 3-row image: 46 refusing tasks kept
+  # sbatch --wait to its third look); strip folders beside the image or in --dir.
   run_table <<'CASES'
 render-slurm.sh|5|2|fhost|0|
 render-slurm.sh --dir "$work/shared"|4|1|fhost|0|
 render-slurm.sh --dir "$work/shared"|3|1|flaky|1|flaky: strip 2 refused
-render-slurm.sh|46|1|fhost|2|strips are more than the image's 45 rows
+render-slurm.sh|4|4|fhost|2|strips are more than the image's 3 rows
 CASES
   stop_cluster
   for pid in $daemons; do
