@@ -100,8 +100,9 @@ bool checkImage(const std::vector<char> &file, std::string &why)
 
 }  // namespace
 
-bool checkLibraryFile(const std::string &path, std::string &why)
+bool readLibraryFile(const std::string &path, std::vector<char> &file, std::string &why)
 {
+    file.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = "cannot be read";
@@ -114,21 +115,23 @@ bool checkLibraryFile(const std::string &path, std::string &why)
         return false;
     }
     in.seekg(0);
-    std::vector<char> file(static_cast<size_t>(size));
+    file.resize(static_cast<size_t>(size));
     if (!in.read(file.data(), size)) {
+        file.clear();
         why = "cannot be read";
         return false;
     }
-    return checkImage(file, why);
-}
-
-bool checkLibraryImage(const std::vector<char> &file, std::string &why)
-{
-    if (file.size() > maxLibraryBytes) {
-        why = "not a plug-in (larger than 256 MiB)";
+    if (!checkImage(file, why)) {
+        file.clear();
         return false;
     }
-    return checkImage(file, why);
+    return true;
+}
+
+bool checkLibraryFile(const std::string &path, std::string &why)
+{
+    std::vector<char> file;
+    return readLibraryFile(path, file, why);
 }
 
 }  // namespace fhost

@@ -11,8 +11,8 @@ namespace fhost {
 // Whether the file at path is a shared library of this platform whose headers, program
 // segments and sections all lie inside the file; otherwise false and why, in words.
 bool checkLibraryFile(const std::string &path, std::string &why);
-// The same for a file's bytes already read.
-bool checkLibraryImage(const std::vector<char> &file, std::string &why);
+// The same, keeping the file's bytes in file (empty on failure).
+bool readLibraryFile(const std::string &path, std::vector<char> &file, std::string &why);
 
 }  // namespace fhost
 

@@ -3,7 +3,6 @@
 #include "host/engine/binary.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -82,27 +81,11 @@ void InstanceSet::clear()
 
 bool InstanceSet::makeCopy(const std::string &path, int index, std::string &file, std::string &error)
 {
-    if (image_.empty()) {
-        // Read whole: taken a character at a time, the file cost a tenth of a millisecond.
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-        if (size > 0) {
-            image_.resize(size_t(size));
-            in.seekg(0);
-            in.read(image_.data(), size);
-        }
-        if (size <= 0 || !in) {
-            image_.clear();
-            error = path + ": cannot be read for a private instance";
-            return false;
-        }
-        // Checked once here: every copy holds exactly these bytes, whatever became of the file.
-        std::string why;
-        if (!checkLibraryImage(image_, why)) {
-            image_.clear();
-            error = path + ": cannot be loaded: " + why;
-            return false;
-        }
+    // Read and checked once: every copy holds exactly these bytes, whatever became of the file.
+    std::string why;
+    if (image_.empty() && !readLibraryFile(path, image_, why)) {
+        error = path + ": cannot be loaded for a private instance: " + why;
+        return false;
     }
     const std::string name = fs::path(path).stem().string() + "-" + std::to_string(index);
     const int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
