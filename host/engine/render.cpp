@@ -2,6 +2,7 @@
 
 #include "host/engine/instances.h"
 #include "host/util/one_shot.h"
+#include "host/util/spread.h"
 
 #include <algorithm>
 #include <array>
@@ -57,28 +58,22 @@ namespace {
 // threads that found no more rows are counted, so that the render learns at once that the
 // last one is done rather than at its next look at the progress.
 struct RowSource {
-    // Consecutive claims take rows of different blocks, one block a thread: threads that wrote
-    // neighbouring rows put their first results into the same fresh pages and queued on the one
-    // lock of the page table those share (half the time of a short render on 15 threads).
-    RowSource(int first, int count, int threads)
-        : first(first), count(count), blocks(std::max(1, std::min(count, threads))), blockRows((count + blocks - 1) / blocks)
-    {
-    }
+    RowSource(int first, int count, int threads) : first(first), order(size_t(count), size_t(std::max(threads, 1))) {}
     bool claim(int &row)
     {
         for (;;) {
-            const int c = next.fetch_add(1, std::memory_order_relaxed);
-            if (c >= blocks * blockRows)
+            const size_t c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= order.claims())
                 return false;
-            const int r = (c % blocks) * blockRows + c / blocks;  // the last block may be short
-            if (r < count) {
-                row = first + r;
+            size_t r;
+            if (order.item(c, r)) {
+                row = first + int(r);
                 return true;
             }
         }
     }
     // The threads finish the rows they hold and find no more.
-    void stop() { next.store(blocks * blockRows); }
+    void stop() { next.store(order.claims()); }
 
     void threadDone()
     {
@@ -87,8 +82,9 @@ struct RowSource {
         finished.notify_all();
     }
 
-    const int first, count, blocks, blockRows;
-    std::atomic<int> next{0};
+    const int first;
+    const SpreadOrder order;  // rows far apart for consecutive claims
+    std::atomic<size_t> next{0};
     std::mutex mutex;
     std::condition_variable finished;
     int running = 0;  // under mutex

@@ -1,5 +1,7 @@
 #include "host/image/work.h"
 
+#include "host/util/spread.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -14,28 +16,25 @@ namespace fhost {
 
 namespace {
 
-// One call's parts, shared by its caller and the pool's threads that join it. Consecutive
-// claims take parts of different blocks, one block a thread: parts that fill neighbouring
-// stretches of a new buffer had their threads queue on the lock of the page table whose fresh
-// pages they first touched.
+// One call's parts, shared by its caller and the pool's threads that join it, handed out far
+// apart (see SpreadOrder).
 struct Job {
     Job(size_t parts, size_t threads, const std::function<void(size_t)> &work)
-        : parts(parts), helpersWanted(threads - 1), work(work), blocks(threads), blockParts((parts + threads - 1) / threads)
+        : helpersWanted(threads - 1), work(work), order(parts, threads)
     {
     }
 
     void runParts()
     {
-        for (size_t c = next++; c < blocks * blockParts; c = next++) {
-            const size_t part = (c % blocks) * blockParts + c / blocks;  // the last block may be short
-            if (part < parts)
+        size_t part;
+        for (size_t c = next++; c < order.claims(); c = next++)
+            if (order.item(c, part))
                 work(part);
-        }
     }
 
-    const size_t parts, helpersWanted;
+    const size_t helpersWanted;
     const std::function<void(size_t)> &work;
-    const size_t blocks, blockParts;
+    const SpreadOrder order;
     std::atomic<size_t> next{0};
     size_t helpers = 0, busy = 0;  // under the pool's lock
     std::condition_variable idle;
@@ -84,7 +83,7 @@ private:
             Job *job = nullptr;
             wake.wait(lock, [&] {
                 for (Job *j : jobs)
-                    if (j->helpers < j->helpersWanted && j->next.load() < j->blocks * j->blockParts)
+                    if (j->helpers < j->helpersWanted && j->next.load() < j->order.claims())
                         return (job = j) != nullptr;
                 return false;
             });
