@@ -2,6 +2,8 @@
 #ifndef HOST_LAYOUT_H
 #define HOST_LAYOUT_H
 
+#include "contract/plugin_contract.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,29 @@ struct RecordLayout {
     int finalSlot, dialogSlot, releaseSlot, stamp;
 };
 
-extern const RecordLayout fullLayout;
-extern const RecordLayout compactLayout;
+#define FULL(f) int(offsetof(ContextRecord, f))
+#define COMPACT(f) int(offsetof(CompactRecord, f))
+
+// Constant expressions, so that the render's loop can be made for each layout with its offsets
+// built in.
+inline constexpr RecordLayout fullLayout = {
+    "full",
+    FULL(iteration), FULL(maxiter), FULL(bailOut),
+    FULL(bailout), FULL(width), FULL(magnify), FULL(param2), FULL(param3), FULL(intParam), FULL(modeCode),
+    FULL(colorMean), FULL(color1), FULL(color2), FULL(color3),
+    FULL(finalSlot), FULL(dialogSlot), FULL(releaseSlot), FULL(contractVersion),
+};
+
+inline constexpr RecordLayout compactLayout = {
+    "compact",
+    COMPACT(iteration), COMPACT(maxiter), -1,
+    -1, COMPACT(width), COMPACT(magnify), -1, -1, -1, -1,
+    COMPACT(colorMean), COMPACT(color1), COMPACT(color2), COMPACT(color3),
+    COMPACT(finalSlot), -1, -1, -1,
+};
+
+#undef FULL
+#undef COMPACT
 
 // The layout a coloring entry uses, seen from what its select wrote: with both final-colour
 // slots (592 full, 448 compact) cleared beforehand, only a compact-layout select fills 448 and

@@ -92,10 +92,15 @@ public:
         double bailout = 0.0;
 
         // callColoring is false when the coloring's iterate does nothing (see isBareReturn).
-        template <bool callColoring> bool advance(int32_t &count, bool &escaped) const
+        // With the offsets of a layout's iteration and bail-out fields given (-1: the layout has
+        // no flag, which is then not read), they are built in rather than found through the
+        // pointers above.
+        static constexpr int fromStep = -2;
+        template <bool callColoring, int iterationAt = fromStep, int bailOutAt = fromStep>
+        [[gnu::always_inline]] bool advance(int32_t &count, bool &escaped) const
         {
             formula(record);
-            std::memcpy(iterationField, &count, sizeof count);
+            std::memcpy(iterationAt == fromStep ? iterationField : record + iterationAt, &count, sizeof count);
             if constexpr (callColoring)
                 coloring(record);
             ++count;
@@ -106,9 +111,9 @@ public:
                 escaped = true;
                 return false;
             }
-            if constexpr (callColoring) {
+            if constexpr (callColoring && bailOutAt != -1) {
                 int32_t bailOut;
-                std::memcpy(&bailOut, bailOutField, sizeof bailOut);
+                std::memcpy(&bailOut, bailOutAt == fromStep ? bailOutField : record + bailOutAt, sizeof bailOut);
                 if (bailOut != 0)
                     return false;
             }

@@ -162,15 +162,14 @@ void runSingleLane(LaneSet &set)
 // that a step reaches them without going through its driver. The lanes are unrolled so that
 // every lane calls its own libraries from call sites of its own: each indirect call then always
 // goes to the same target and is predicted, where one shared call site rotating over K targets
-// would not be. Every lane runs the same entries, so whether the coloring is called is one
-// choice for all of them.
-template <int K, bool callColoring> void runLanes(LaneSet &set)
+// would not be. Every lane runs the same entries in the same record layout, so whether the
+// coloring is called and where the host's fields lie are fixed for all of them.
+template <int K, bool callColoring, const RecordLayout &layout> void runLanes(LaneSet &set)
 {
     OrbitDriver::OrbitStep step[K];
     int32_t count[K];
-    bool escaped[K], busy[K];
+    bool escaped[K], busy[K] = {};
     int pixel[K];
-    int active = 0;
     auto take = [&](int k) {
         busy[k] = set.begin(k, pixel[k]);
         if (busy[k]) {
@@ -180,28 +179,42 @@ template <int K, bool callColoring> void runLanes(LaneSet &set)
         }
         return busy[k];
     };
-    auto advance = [&](int k) __attribute__((always_inline))
-    {
-        if (!busy[k] || step[k].template advance<callColoring>(count[k], escaped[k]))
-            return;
+    auto end = [&](int k) {
         set.lanes[k]->ended(count[k], escaped[k]);
         set.store(pixel[k], set.lanes[k]->finish());
-        if (!take(k))
-            --active;
     };
+    // Every lane is busy until the pixels run out: the first lane that finds none ends the turns,
+    // and the orbits still running then finish one after another.
+    bool more = true;
     for (int k = 0; k < K; ++k)
-        active += take(k);
-    while (active)
+        more = more && take(k);
+    auto advance = [&](int k) __attribute__((always_inline))
+    {
+        if (step[k].template advance<callColoring, layout.iteration, layout.bailOut>(count[k], escaped[k]))
+            return;
+        end(k);
+        more = take(k) && more;
+    };
+    while (more)
         [&]<size_t... k>(std::index_sequence<k...>) { (advance(int(k)), ...); }(std::make_index_sequence<K>{});
+    for (int k = 0; k < K; ++k)
+        if (busy[k]) {
+            while (step[k].template advance<callColoring, layout.iteration, layout.bailOut>(count[k], escaped[k])) {
+            }
+            end(k);
+        }
 }
 
 using LaneRunner = void (*)(LaneSet &);
-template <bool callColoring, size_t... k> constexpr std::array<LaneRunner, sizeof...(k)> laneRunners(std::index_sequence<k...>)
+template <bool callColoring, const RecordLayout &layout, size_t... k>
+constexpr std::array<LaneRunner, sizeof...(k)> laneRunners(std::index_sequence<k...>)
 {
-    return {(k == 0 ? &runSingleLane : &runLanes<int(k) + 1, callColoring>)...};
+    return {(k == 0 ? &runSingleLane : &runLanes<int(k) + 1, callColoring, layout>)...};
 }
-constexpr auto runnersCalling = laneRunners<true>(std::make_index_sequence<maxLanes>{});
-constexpr auto runnersSkipping = laneRunners<false>(std::make_index_sequence<maxLanes>{});
+// By whether the coloring is called, then by layout.
+template <bool callColoring> constexpr std::array<std::array<LaneRunner, maxLanes>, 2> runnersFor = {
+    laneRunners<callColoring, fullLayout>(std::make_index_sequence<maxLanes>{}),
+    laneRunners<callColoring, compactLayout>(std::make_index_sequence<maxLanes>{})};
 
 void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSource &rows, std::vector<OrbitResult> &results,
                size_t base, Progress &progress)
@@ -209,8 +222,8 @@ void runThread(OrbitDriver *const *lanes, int laneCount, const View &view, RowSo
     LaneSet set{lanes, Plane(view), PixelCursor(rows, view.width), results, base, progress};
     // The coloring's iterate is the same in every lane; a lane that has not begun any orbit has
     // it too, from select.
-    const bool callColoring = lanes[0]->callsColoringIterate();
-    (callColoring ? runnersCalling : runnersSkipping)[size_t(laneCount - 1)](set);
+    const auto &runners = lanes[0]->callsColoringIterate() ? runnersFor<true> : runnersFor<false>;
+    runners[&lanes[0]->layout() == &compactLayout][size_t(laneCount - 1)](set);
     rows.threadDone();
 }
 
