@@ -95,8 +95,8 @@ int verdict(const std::string &path, const ChildProgress &record, const ChildEnd
 
 #if defined(_WIN32)
 
-// The child is fhost itself (validate --one), started suspended inside a job that is killed
-// when its last handle, the parent's, closes; the record is a file mapping the child inherits.
+// The child is fhost itself (validate --one), started inside a job that is killed when its last
+// handle, the parent's, closes; the record is a file mapping the child inherits.
 int validateInChild(const std::string &path, double timeout)
 {
     std::fflush(stdout);
@@ -123,14 +123,24 @@ int validateInChild(const std::string &path, double timeout)
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // The child is born inside the job: started first and tied to it after, it would live on,
+    // suspended and outside the job, if fhost were killed in between.
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<char> list(listSize);
+    STARTUPINFOEXA extended{};
+    extended.StartupInfo = startup;
+    extended.StartupInfo.cb = sizeof extended;
+    extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+    if (!InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize) ||
+        !UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job, sizeof job, nullptr, nullptr))
+        fail("validate: cannot set up a process for " + path);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(exe, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &child))
+    const bool started = CreateProcessA(exe, command.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                        &extended.StartupInfo, &child);
+    DeleteProcThreadAttributeList(extended.lpAttributeList);
+    if (!started)
         fail("validate: cannot start a process for " + path);
-    if (!AssignProcessToJobObject(job, child.hProcess)) {
-        TerminateProcess(child.hProcess, 1);
-        fail("validate: cannot tie the process for " + path + " to fhost's own");
-    }
-    ResumeThread(child.hThread);
     ChildEnd end;
     if (WaitForSingleObject(child.hProcess, DWORD(timeout * 1000)) == WAIT_TIMEOUT) {
         TerminateProcess(child.hProcess, 1);
