@@ -7,6 +7,10 @@ FUZZ_SECONDS ?= 20
 JOBS        ?= $(shell nproc)
 WINE_ENV     = WINEDEBUG=-all WINEPREFIX=$(abspath $(BUILD_WIN32))/wineprefix WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
 
+# New trees are made for Ninja, which compiles a target's files while the targets it needs are
+# still being built; a tree made before keeps the generator it was made with.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+
 PREFIX      ?= /usr/local
 # The scene make run renders, and the package test renders again with the unpacked fhost.
 DEFAULT_SCENE = --formula newtonforms:0 --coloring stalkset:1 --size 1024x768 \
@@ -17,7 +21,7 @@ DEFAULT_SCENE = --formula newtonforms:0 --coloring stalkset:1 --size 1024x768 \
 # The packages the native build and its tests need are installed first where missing.
 all:
 	@sh cmake/deps.sh native
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake $(call generator,$(BUILD)) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: all
@@ -30,7 +34,7 @@ test: all
 
 win32:
 	@sh cmake/deps.sh
-	cmake -S . -B $(BUILD_WIN32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake $(call generator,$(BUILD_WIN32)) -S . -B $(BUILD_WIN32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD_WIN32) -j$(JOBS)
 
 # Under Wine, inside one virtual display: the wine session must start with DISPLAY set.
@@ -40,7 +44,7 @@ test-win32: win32
 
 # The native tests with every library and the host under ASan/LSan/UBSan.
 test-sanitize:
-	cmake -S . -B $(BUILD_SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
+	cmake $(call generator,$(BUILD_SANITIZE)) -S . -B $(BUILD_SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SANITIZE) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_SANITIZE) -j$(JOBS) --output-on-failure

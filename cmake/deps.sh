@@ -4,7 +4,7 @@
 # runs (the browser, GNU parallel, a one-node Slurm); deps.sh (or all): also the win32 cross
 # toolchain, Wine, the fuzzing compiler, the benchmark's rival and the packaging tools.
 set -e
-native="g++ cmake make pkg-config zlib1g-dev googletest libstb-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libdeflate-dev libcpp-httplib-dev gimp-data help2man"
+native="g++ cmake make ninja-build pkg-config zlib1g-dev googletest libstb-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libdeflate-dev libcpp-httplib-dev gimp-data help2man"
 tests="chromium nodejs parallel rsync slurm-wlm munge"
 extra="g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 xvfb xauth clang libclang-rt-14-dev fractalnow dpkg-dev file lintian unzip"
 case "${1:-all}" in

@@ -10,8 +10,10 @@ build=${1:-build-fuzz}
 seconds=${2:-25}
 
 # The sanitizer runtime is the shared one: the plug-ins are linked with --no-undefined and get it
-# as a dependency instead of leaving its symbols to the executable.
-CC=clang CXX=clang++ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DFUZZ=ON \
+# as a dependency instead of leaving its symbols to the executable. A new tree is made for Ninja,
+# as the Makefile makes its trees.
+generator=""; [ -f "$build/CMakeCache.txt" ] || generator="-G Ninja"
+CC=clang CXX=clang++ cmake $generator -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DFUZZ=ON \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DCMAKE_MODULE_LINKER_FLAGS=-shared-libasan -DCMAKE_EXE_LINKER_FLAGS=-shared-libasan >/dev/null
 cmake --build "$build" -j"$(nproc)" --target plugin_fuzzer
