@@ -44,6 +44,7 @@ test-win32: win32
 
 # The native tests with every library and the host under ASan/LSan/UBSan.
 test-sanitize:
+	@sh cmake/deps.sh test
 	cmake $(call generator,$(BUILD_SANITIZE)) -S . -B $(BUILD_SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SANITIZE) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -52,6 +53,7 @@ test-sanitize:
 # Each plug-in fuzzed for FUZZ_SECONDS in a clang tree with ASan, UBSan and coverage, as many
 # side by side as the CPUs and memory allow.
 fuzz:
+	@sh cmake/deps.sh
 	sh tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 # The win32 libraries under Wine against the native ones, value by value.
