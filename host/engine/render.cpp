@@ -179,6 +179,11 @@ template <int K, bool callColoring, const RecordLayout &layout> void runLanes(La
         }
         return busy[k];
     };
+    // One iteration of lane k; false once its orbit has ended.
+    auto iterateLane = [&](int k) __attribute__((always_inline))
+    {
+        return step[k].template advance<callColoring, layout.iteration, layout.bailOut>(count[k], escaped[k]);
+    };
     auto end = [&](int k) {
         set.lanes[k]->ended(count[k], escaped[k]);
         set.store(pixel[k], set.lanes[k]->finish());
@@ -190,7 +195,7 @@ template <int K, bool callColoring, const RecordLayout &layout> void runLanes(La
         more = more && take(k);
     auto advance = [&](int k) __attribute__((always_inline))
     {
-        if (step[k].template advance<callColoring, layout.iteration, layout.bailOut>(count[k], escaped[k]))
+        if (iterateLane(k))
             return;
         end(k);
         more = take(k) && more;
@@ -199,7 +204,7 @@ template <int K, bool callColoring, const RecordLayout &layout> void runLanes(La
         [&]<size_t... k>(std::index_sequence<k...>) { (advance(int(k)), ...); }(std::make_index_sequence<K>{});
     for (int k = 0; k < K; ++k)
         if (busy[k]) {
-            while (step[k].template advance<callColoring, layout.iteration, layout.bailOut>(count[k], escaped[k])) {
+            while (iterateLane(k)) {
             }
             end(k);
         }
