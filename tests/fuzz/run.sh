@@ -34,10 +34,15 @@ asan_runtime=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 
-# One library's run, its log and exit status left in its folder.
-fuzz_one() {
+# A library's name, and its folder (corpus, log, exit status, faulting inputs) in work.
+folder_of() {
   name=$(basename "$1"); name=${name%.*}
   work=$build/fuzz/$name
+}
+
+# One library's run, its log and exit status left in its folder.
+fuzz_one() {
+  folder_of "$1"
   mkdir -p "$work/corpus"
   rm -f "$work/status"
   status=0
@@ -65,8 +70,7 @@ for lib in "$build"/plugins/*.so; do
 done
 wait
 for lib in "$build"/plugins/*.so; do
-  name=$(basename "$lib"); name=${name%.*}
-  work=$build/fuzz/$name
+  folder_of "$lib"
   echo "== $name"
   if [ "$(cat "$work/status")" != 0 ]; then
     grep -E 'fuzz:|ERROR|SUMMARY|runtime error|Test unit written' "$work/log" | head -20
