@@ -71,6 +71,36 @@ Run pluginRender(const std::string &dir, int coloringEntry, int threads, int lan
     return {stats.seconds, stats.iterations};
 }
 
+// What one call into a loaded library and its return take, in ns: stalkset's "none " iterate,
+// a bare return, called from four call sites in turn, as the lane loop calls its entries. Calls
+// cost the same whatever they do, and an iteration makes one per iterate it calls.
+double callSeconds(const std::string &dir)
+{
+    fhost::Library stalkset;
+    std::string error;
+    if (!stalkset.load(fhost::resolveLibrary("stalkset", dir), error)) {
+        std::fprintf(stderr, "anchor_bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+    const PluginEntryFn bare = stalkset.entry(0).iterate;
+    fhost::Record record;
+    constexpr int rounds = 1 << 24, callsPerRound = 4;
+    double best = 0.0;
+    for (int run = 0; run < bench::rounds; ++run) {
+        const auto t0 = bench::Clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            bare(record.data());
+            bare(record.data());
+            bare(record.data());
+            bare(record.data());
+        }
+        const double seconds = bench::since(t0) / (double(rounds) * callsPerRound);
+        if (run == 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
 std::vector<int> laneCounts()
 {
     std::vector<int> lanes;
@@ -125,10 +155,11 @@ std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
 
 // One figure beside its goal; where it falls short, what the bench can tell of why. On one
 // thread: what the coloring's own call adds to an iteration of "none " (plain), against what the
-// goal leaves it. On many: how fhost and the inline loop scale, and fhost with a single lane,
-// whose one dependent chain a core runs the way it runs the inline loop's.
+// goal leaves it, and what the calls of an iteration take alone (call: one call's seconds). On
+// many: how fhost and the inline loop scale, and fhost with a single lane, whose one dependent
+// chain a core runs the way it runs the inline loop's.
 void printRatio(const Coloring &c, int threads, const Best &best, const Run &base, const Best &bestOne, const Run &baseOne,
-                const Best &plain)
+                const Best &plain, double call)
 {
     const double ratio = best.run.rate() / base.rate();
     const double goal = threads == 1 ? c.goalOne : c.goalAll;
@@ -140,9 +171,10 @@ void printRatio(const Coloring &c, int threads, const Best &best, const Run &bas
         std::printf("      speed-up over 1 thread: fhost %.1f (one lane %.1f), inline %.1f\n", best.run.rate() / bestOne.run.rate(),
                     best.rates.front() / bestOne.rates.front(), base.rate() / baseOne.rate());
     else if (&plain != &best)
-        std::printf("      the coloring's iterate adds %.2f ns an iteration to the %.2f ns of \"none \"; the goal leaves it %.2f ns\n",
+        std::printf("      the coloring's iterate adds %.2f ns an iteration to the %.2f ns of \"none \"; the goal leaves it %.2f ns\n"
+                    "      a call into a library and back takes %.2f ns here; an iteration makes two, %.2f of the %.2f ns the goal allows\n",
                     1.0 / best.run.rate() - 1.0 / plain.run.rate(), 1.0 / plain.run.rate(),
-                    1.0 / (goal * base.rate()) - 1.0 / plain.run.rate());
+                    1.0 / (goal * base.rate()) - 1.0 / plain.run.rate(), call * 1e9, 2 * call * 1e9, 1.0 / (goal * base.rate()));
     else
         std::printf("      per iteration fhost %.2f ns, inline %.2f ns: fhost's calls and loop cost %.2f ns more\n",
                     1.0 / best.run.rate(), 1.0 / base.rate(), 1.0 / best.run.rate() - 1.0 / base.rate());
@@ -194,15 +226,17 @@ int main(int argc, char **argv)
     std::printf("\nin-process: fhost::render (orbits alone) against the inline scalar loop\n");
     Run inlineOne, inlineAll;
     std::vector<Best> one;
+    double call;
     {
         const bench::OnOneCpu pinned;
         one = inProcess(dir, 1, inlineOne);
+        call = callSeconds(dir);
     }
     const std::vector<Best> all = inProcess(dir, threads, inlineAll);
     std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d\n", inlineOne.rate(), inlineAll.rate(), threads);
     for (size_t c = 0; c < std::size(colorings); ++c) {
-        printRatio(colorings[c], 1, one[c], inlineOne, one[c], inlineOne, one[0]);
-        printRatio(colorings[c], threads, all[c], inlineAll, one[c], inlineOne, all[0]);
+        printRatio(colorings[c], 1, one[c], inlineOne, one[c], inlineOne, one[0], call);
+        printRatio(colorings[c], threads, all[c], inlineAll, one[c], inlineOne, all[0], call);
     }
 
     const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
