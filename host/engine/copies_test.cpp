@@ -74,8 +74,10 @@ TEST(Copies, OnePerLaneGivesTheImageOfOneThreadForEveryPair)
                     continue;
                 const Plugin &c = colorings[ci];
                 const fhost::RenderJob job = smallJob(f, fe, c, fe % c.total);
-                EXPECT_TRUE(fhost::sameResults(rendered(job, 1, 1, false), rendered(job, 2, 3, false)))
-                    << f.path << ":" << fe << " with " << c.path << ":" << job.coloringEntry;
+                const std::vector<fhost::OrbitResult> one = rendered(job, 1, 1, false);
+                for (int lanes : {2, 3})  // the two-lane loop and the K-lane one
+                    EXPECT_TRUE(fhost::sameResults(one, rendered(job, 2, lanes, false)))
+                        << f.path << ":" << fe << " with " << c.path << ":" << job.coloringEntry << ", " << lanes << " lanes";
             }
 }
 

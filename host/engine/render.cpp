@@ -127,19 +127,32 @@ struct LaneSet {
     std::vector<OrbitResult> &results;
     size_t base;  // the index of the first rendered pixel: results hold the rows from there
     Progress &progress;
+    int pixels[maxLanes] = {};  // the pixel each lane is on
 
     // Lane k takes the next pixel that has an iteration to make, finishing those that have
-    // none; false when there is none left.
-    bool begin(int k, int &pixel)
+    // none: the step that advances its orbit, or one without a formula when none is left.
+    OrbitDriver::OrbitStep take(int k)
     {
         int column, row;
-        while (cursor.next(pixel, column, row)) {
+        while (cursor.next(pixels[k], column, row)) {
             lanes[k]->begin(plane.input(column, row));
             if (lanes[k]->canStep())
-                return true;
-            store(pixel, lanes[k]->finish());
+                return lanes[k]->steps();
+            store(pixels[k], lanes[k]->finish());
         }
-        return false;
+        return {};
+    }
+    // Lane k's orbit has ended after count iterations: its result is stored.
+    void end(int k, int32_t count, bool escaped)
+    {
+        lanes[k]->ended(count, escaped);
+        store(pixels[k], lanes[k]->finish());
+    }
+    // Both, out of line: the lanes' loop around the library calls keeps nothing of theirs.
+    [[gnu::noinline]] OrbitDriver::OrbitStep next(int k, int32_t count, bool escaped)
+    {
+        end(k, count, escaped);
+        return take(k);
     }
 
     void store(int at, const OrbitResult &r)
@@ -163,58 +176,89 @@ void runSingleLane(LaneSet &set)
 // every lane calls its own libraries from call sites of its own: each indirect call then always
 // goes to the same target and is predicted, where one shared call site rotating over K targets
 // would not be. Every lane runs the same entries in the same record layout, so whether the
-// coloring is called and where the host's fields lie are fixed for all of them.
+// coloring is called and where the host's fields lie are fixed for all of them. A lane whose
+// step has no formula has no pixel.
 template <int K, bool callColoring, const RecordLayout &layout> void runLanes(LaneSet &set)
 {
     OrbitDriver::OrbitStep step[K];
-    int32_t count[K];
-    bool escaped[K], busy[K] = {};
-    int pixel[K];
-    auto take = [&](int k) {
-        busy[k] = set.begin(k, pixel[k]);
-        if (busy[k]) {
-            step[k] = set.lanes[k]->steps();
-            count[k] = 0;
-            escaped[k] = false;
-        }
-        return busy[k];
-    };
+    int32_t count[K] = {};
+    bool escaped[K] = {};
+    // Every lane is busy until the pixels run out: the first lane that finds none ends the turns,
+    // and the orbits still running then finish one after another.
+    bool more = true;
+    for (int k = 0; k < K && more; ++k) {
+        step[k] = set.take(k);
+        more = step[k].formula != nullptr;
+    }
     // One iteration of lane k; false once its orbit has ended.
     auto iterateLane = [&](int k) __attribute__((always_inline))
     {
         return step[k].template advance<callColoring, layout.iteration, layout.bailOut>(count[k], escaped[k]);
     };
-    auto end = [&](int k) {
-        set.lanes[k]->ended(count[k], escaped[k]);
-        set.store(pixel[k], set.lanes[k]->finish());
-    };
-    // Every lane is busy until the pixels run out: the first lane that finds none ends the turns,
-    // and the orbits still running then finish one after another.
-    bool more = true;
-    for (int k = 0; k < K; ++k)
-        more = more && take(k);
     auto advance = [&](int k) __attribute__((always_inline))
     {
         if (iterateLane(k))
             return;
-        end(k);
-        more = take(k) && more;
+        step[k] = set.next(k, count[k], escaped[k]);
+        count[k] = 0;
+        escaped[k] = false;
+        more = more && step[k].formula != nullptr;
     };
     while (more)
         [&]<size_t... k>(std::index_sequence<k...>) { (advance(int(k)), ...); }(std::make_index_sequence<K>{});
     for (int k = 0; k < K; ++k)
-        if (busy[k]) {
+        if (step[k].formula) {
             while (iterateLane(k)) {
             }
-            end(k);
+            set.end(k, count[k], escaped[k]);
         }
+}
+
+// Two lanes, the default on more than four threads and the fastest with a coloring's iterate:
+// the same turns, each lane's step and count in locals of their own, which stay in registers
+// across the library calls where the K-lane loop reloads them from its stack (the anchor job
+// with stalks on one thread 0.70 -> 0.66 s, on 15 threads 0.087 -> 0.080 s).
+template <bool callColoring, const RecordLayout &layout> void runTwoLanes(LaneSet &set)
+{
+    auto iterate = [](const OrbitDriver::OrbitStep &step, int32_t &count, bool &escaped) __attribute__((always_inline))
+    {
+        return step.template advance<callColoring, layout.iteration, layout.bailOut>(count, escaped);
+    };
+    // Lane k's orbit runs to its end alone, once the pixels have run out.
+    auto finish = [&](int k, const OrbitDriver::OrbitStep &step, int32_t count, bool escaped) {
+        while (iterate(step, count, escaped)) {
+        }
+        set.end(k, count, escaped);
+    };
+    OrbitDriver::OrbitStep a = set.take(0);
+    if (!a.formula)
+        return;
+    OrbitDriver::OrbitStep b = set.take(1);
+    int32_t na = 0, nb = 0;
+    bool xa = false, xb = false;
+    if (!b.formula)
+        return finish(0, a, na, xa);
+    for (;;) {
+        if (!iterate(a, na, xa)) {
+            a = set.next(0, na, xa);
+            na = 0, xa = false;
+            if (!a.formula)
+                return finish(1, b, nb, xb);
+        }
+        if (!iterate(b, nb, xb)) {
+            b = set.next(1, nb, xb);
+            nb = 0, xb = false;
+            if (!b.formula)
+                return finish(0, a, na, xa);
+        }
+    }
 }
 
 using LaneRunner = void (*)(LaneSet &);
 template <bool callColoring, const RecordLayout &layout, size_t... k>
 constexpr std::array<LaneRunner, sizeof...(k)> laneRunners(std::index_sequence<k...>)
 {
-    return {(k == 0 ? &runSingleLane : &runLanes<int(k) + 1, callColoring, layout>)...};
+    return {(k == 0 ? &runSingleLane : k == 1 ? &runTwoLanes<callColoring, layout> : &runLanes<int(k) + 1, callColoring, layout>)...};
 }
 // By whether the coloring is called, then by layout.
 template <bool callColoring> constexpr std::array<std::array<LaneRunner, maxLanes>, 2> runnersFor = {
