@@ -6,6 +6,7 @@
 #include "bench/measure.h"
 #include "bench/whole_process.h"
 #include "host/engine/loader.h"
+#include "host/engine/orbit.h"
 #include "host/engine/render.h"
 
 #include <sched.h>
@@ -71,9 +72,9 @@ Run pluginRender(const std::string &dir, int coloringEntry, int threads, int lan
     return {stats.seconds, stats.iterations};
 }
 
-// What one call into a loaded library and its return take, in ns: stalkset's "none " iterate,
-// a bare return, called from four call sites in turn, as the lane loop calls its entries. Calls
-// cost the same whatever they do, and an iteration makes one per iterate it calls.
+// What one call into a loaded library and its return take, in seconds, on top of what the
+// callee does: stalkset's "none " iterate, a bare return, called from four call sites in turn,
+// as the lane loop calls its entries. An iteration makes one call per iterate it calls.
 double callSeconds(const std::string &dir)
 {
     fhost::Library stalkset;
@@ -83,6 +84,10 @@ double callSeconds(const std::string &dir)
         std::exit(1);
     }
     const PluginEntryFn bare = stalkset.entry(0).iterate;
+    if (!fhost::isBareReturn(bare)) {
+        std::fprintf(stderr, "anchor_bench: stalkset's \"none \" iterate is not a bare return: no measure of a call alone\n");
+        std::exit(1);
+    }
     fhost::Record record;
     constexpr int rounds = 1 << 24, callsPerRound = 4;
     double best = 0.0;
