@@ -12,7 +12,9 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +108,31 @@ double callSeconds(const std::string &dir)
     return best;
 }
 
+// The clock of the CPU this thread runs on, in Hz: a chain of dependent additions, one a cycle.
+// On a machine shared with others it moves with their load, and every figure with it.
+double clockHz()
+{
+    constexpr uint64_t additions = uint64_t(1) << 28;
+    double best = 0.0;
+    for (int run = 0; run < bench::rounds; ++run) {
+        uint64_t x = 0;
+        const auto t0 = bench::Clock::now();
+        for (uint64_t i = 0; i < additions; i += 4) {
+            x += 1;
+            asm("" : "+r"(x));
+            x += 1;
+            asm("" : "+r"(x));
+            x += 1;
+            asm("" : "+r"(x));
+            x += 1;
+            asm("" : "+r"(x));
+        }
+        const double hz = double(x) / bench::since(t0);
+        best = std::max(best, hz);
+    }
+    return best;
+}
+
 std::vector<int> laneCounts()
 {
     std::vector<int> lanes;
@@ -158,13 +185,18 @@ std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
     return best;
 }
 
+// What a call into a library takes on the CPU of the one-thread runs, and that CPU's clock.
+struct CallCost {
+    double seconds = 0.0, hz = 0.0;
+};
+
 // One figure beside its goal; where it falls short, what the bench can tell of why. On one
 // thread: what the coloring's own call adds to an iteration of "none " (plain), against what the
-// goal leaves it, and what the calls of an iteration take alone (call: one call's seconds). On
+// goal leaves it, and what the calls of an iteration take alone. On
 // many: how fhost and the inline loop scale, and fhost with a single lane, whose one dependent
 // chain a core runs the way it runs the inline loop's.
 void printRatio(const Coloring &c, int threads, const Best &best, const Run &base, const Best &bestOne, const Run &baseOne,
-                const Best &plain, double call)
+                const Best &plain, const CallCost &call)
 {
     const double ratio = best.run.rate() / base.rate();
     const double goal = threads == 1 ? c.goalOne : c.goalAll;
@@ -177,9 +209,11 @@ void printRatio(const Coloring &c, int threads, const Best &best, const Run &bas
                     best.rates.front() / bestOne.rates.front(), base.rate() / baseOne.rate());
     else if (&plain != &best)
         std::printf("      the coloring's iterate adds %.2f ns an iteration to the %.2f ns of \"none \"; the goal leaves it %.2f ns\n"
-                    "      a call into a library and back takes %.2f ns here; an iteration makes two, %.2f of the %.2f ns the goal allows\n",
+                    "      a call into a library and back takes %.2f ns here (%.1f cycles); an iteration makes two, %.2f of the %.2f ns the "
+                    "goal allows\n",
                     1.0 / best.run.rate() - 1.0 / plain.run.rate(), 1.0 / plain.run.rate(),
-                    1.0 / (goal * base.rate()) - 1.0 / plain.run.rate(), call * 1e9, 2 * call * 1e9, 1.0 / (goal * base.rate()));
+                    1.0 / (goal * base.rate()) - 1.0 / plain.run.rate(), call.seconds * 1e9, call.seconds * call.hz,
+                    2 * call.seconds * 1e9, 1.0 / (goal * base.rate()));
     else
         std::printf("      per iteration fhost %.2f ns, inline %.2f ns: fhost's calls and loop cost %.2f ns more\n",
                     1.0 / best.run.rate(), 1.0 / base.rate(), 1.0 / best.run.rate() - 1.0 / base.rate());
@@ -231,14 +265,15 @@ int main(int argc, char **argv)
     std::printf("\nin-process: fhost::render (orbits alone) against the inline scalar loop\n");
     Run inlineOne, inlineAll;
     std::vector<Best> one;
-    double call;
+    CallCost call;
     {
         const bench::OnOneCpu pinned;
         one = inProcess(dir, 1, inlineOne);
-        call = callSeconds(dir);
+        call = {callSeconds(dir), clockHz()};
     }
     const std::vector<Best> all = inProcess(dir, threads, inlineAll);
-    std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d\n", inlineOne.rate(), inlineAll.rate(), threads);
+    std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d; the one-thread runs' CPU at %.2f GHz (dependent additions)\n",
+                inlineOne.rate(), inlineAll.rate(), threads, call.hz * 1e-9);
     for (size_t c = 0; c < std::size(colorings); ++c) {
         printRatio(colorings[c], 1, one[c], inlineOne, one[c], inlineOne, one[0], call);
         printRatio(colorings[c], threads, all[c], inlineAll, one[c], inlineOne, all[0], call);
