@@ -201,7 +201,7 @@ void printRatio(const Coloring &c, int threads, const Best &best, const Run &bas
     const double ratio = best.run.rate() / base.rate();
     const double goal = threads == 1 ? c.goalOne : c.goalAll;
     std::printf("  %-8s %2d thread%s: fhost %.3f G it/s at %d lanes, ratio %.2f   (goal >= %.2f)   [lanes%s]\n", c.label,
-                threads, threads > 1 ? "s" : " ", best.run.rate(), best.lanes, ratio, goal, best.all.c_str());
+                threads, threads > 1 ? "s" : " ", best.run.rate(), best.lanes, bench::roundedDown(ratio, 100), goal, best.all.c_str());
     if (ratio >= goal)
         return;
     if (threads > 1)

@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -23,6 +24,11 @@ inline double since(Clock::time_point t0)
 {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
+
+// A figure as printed beside its goal, to the places shown (scale 100 for two): rounded down,
+// it meets the goal's bound (>= 0.75, < 10 %) exactly when the figure does; rounded to the
+// nearest, a ratio of 0.7497 showed as 0.75 beside a goal of 0.75 it missed.
+inline double roundedDown(double v, double scale) { return std::floor(v * scale) / scale; }
 
 // Five: on a shared machine a third of one-thread runs came out up to twice as slow.
 constexpr int rounds = 5;

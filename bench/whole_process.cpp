@@ -153,7 +153,7 @@ void printRatio(const char *label, const Run &kernel, const FhostRun &fhost, dou
         return;
     }
     const double ratio = kernel.seconds / fhost.best.seconds;
-    std::printf(": speed ratio %.2f   (goal >= %.2f)\n", ratio, goal);
+    std::printf(": speed ratio %.2f   (goal >= %.2f)\n", roundedDown(ratio, 100), goal);
     if (ratio < goal && fhost.parts.known)
         std::printf("      fhost: orbits %.3f s, loading %.3f s, the rest %.3f s (start-up, scene, colour mapping, PNG, file)\n",
                     fhost.parts.orbits, fhost.parts.loading, fhost.best.seconds - fhost.parts.orbits - fhost.parts.loading);
@@ -189,7 +189,7 @@ void pictureCosts(const Programs &p, int threads)
         if (plain == 0.0)
             plain = best.seconds;
         std::printf("  %-16s %.3f s (%.1fx the plain render): colour mapping %.4f s, PNG %.4f s, together %.1f %%%s\n", row.label,
-                    best.seconds, best.seconds / plain, colour, encode, 100.0 * (colour + encode) / best.seconds,
+                    best.seconds, best.seconds / plain, colour, encode, roundedDown(100.0 * (colour + encode) / best.seconds, 10),
                     first ? "   (goal < 10 %)" : "");
     }
 }
@@ -220,7 +220,7 @@ void wholeProcess(const Programs &p, int threads)
     printSeconds("", parallel[2].seconds);
     printSeconds(", fhost render", all.best.seconds);
     if (std::isfinite(parallel[2].seconds) && std::isfinite(all.best.seconds))
-        std::printf(": fhost %.2fx faster   (goal >= 4x)\n", parallel[2].seconds / all.best.seconds);
+        std::printf(": fhost %.2fx faster   (goal >= 4x)\n", roundedDown(parallel[2].seconds / all.best.seconds, 100));
     else
         std::printf(": no figure   (goal: fhost >= 4x faster)\n");
 }
