@@ -48,7 +48,11 @@ void OrbitDriver::release()
         release_(record.data());
 }
 
-void writeParams(Record &record, const OrbitParams &p, const RecordLayout &l)
+namespace {
+
+// Inlined where the layout is a constant (every orbit's begin), its offsets and the checks for
+// fields a layout lacks are folded away.
+[[gnu::always_inline]] inline void putParams(Record &record, const OrbitParams &p, const RecordLayout &l)
 {
     record.put(offsetof(ContextRecord, hostPair), p.hostPair[0]);
     record.put(offsetof(ContextRecord, hostPair) + 8, p.hostPair[1]);
@@ -75,6 +79,36 @@ void writeParams(Record &record, const OrbitParams &p, const RecordLayout &l)
     putIf(l.bailOut, int32_t(0));
 }
 
+[[gnu::always_inline]] inline void putInputs(Record &record, const OrbitInput &in, const OrbitParams &params, const RecordLayout &layout)
+{
+    record.put(offsetof(ContextRecord, zx), in.zx);
+    record.put(offsetof(ContextRecord, zy), in.zy);
+    record.put(offsetof(ContextRecord, cx), in.cx);
+    record.put(offsetof(ContextRecord, cy), in.cy);
+    record.put(offsetof(ContextRecord, hostPointX), in.px);
+    record.put(offsetof(ContextRecord, hostPointY), in.py);
+    // zn belongs to the formula; a formula that keeps none leaves the starting z there, so a
+    // coloring that reads it never sees the previous pixel.
+    record.put(offsetof(ContextRecord, zn1), in.zx);
+    record.put(offsetof(ContextRecord, zn2), in.zy);
+    putParams(record, params, layout);
+}
+
+// An orbit's record: its inputs, and the results too: an entry that leaves one unwritten must
+// not show the previous pixel's, which would make the image depend on the order the lanes take
+// the pixels in. (validate writes inputs alone, so that it still sees an entry that reads what
+// it did not write.)
+[[gnu::always_inline]] inline void putOrbit(Record &record, const OrbitInput &in, const OrbitParams &params, const RecordLayout &layout)
+{
+    putInputs(record, in, params, layout);
+    for (int result : {layout.colorMean, layout.color1, layout.color2, layout.color3})
+        record.put(result, 0.0);
+}
+
+}  // namespace
+
+void writeParams(Record &record, const OrbitParams &p, const RecordLayout &l) { putParams(record, p, l); }
+
 // The dialog's fields of writeParams, read back: alike in shape only, each list in its direction.
 void readDialogParams(const Record &record, OrbitParams &p, const RecordLayout &l)
 {
@@ -92,27 +126,15 @@ void readDialogParams(const Record &record, OrbitParams &p, const RecordLayout &
 
 void writeInputs(Record &record, const OrbitInput &in, const OrbitParams &params, const RecordLayout &layout)
 {
-    record.put(offsetof(ContextRecord, zx), in.zx);
-    record.put(offsetof(ContextRecord, zy), in.zy);
-    record.put(offsetof(ContextRecord, cx), in.cx);
-    record.put(offsetof(ContextRecord, cy), in.cy);
-    record.put(offsetof(ContextRecord, hostPointX), in.px);
-    record.put(offsetof(ContextRecord, hostPointY), in.py);
-    // zn belongs to the formula; a formula that keeps none leaves the starting z there, so a
-    // coloring that reads it never sees the previous pixel.
-    record.put(offsetof(ContextRecord, zn1), in.zx);
-    record.put(offsetof(ContextRecord, zn2), in.zy);
-    writeParams(record, params, layout);
+    putInputs(record, in, params, layout);
 }
 
 void OrbitDriver::begin(const OrbitInput &in)
 {
-    writeInputs(record, in, params, *layout_);
-    // The results too: an entry that leaves one unwritten must not show the previous pixel's,
-    // which would make the image depend on the order the lanes take the pixels in. (validate
-    // writes inputs alone, so that it still sees an entry that reads what it did not write.)
-    for (int result : {layout_->colorMean, layout_->color1, layout_->color2, layout_->color3})
-        record.put(result, 0.0);
+    if (layout_ == &fullLayout)
+        putOrbit(record, in, params, fullLayout);
+    else
+        putOrbit(record, in, params, compactLayout);
     // The formula start runs first: newtonforms reads juliaFlag, which lies in the coloring's
     // work area, and one coloring start reads the formula's zn.
     if (formulaStart_)
@@ -148,16 +170,6 @@ OrbitResult OrbitDriver::run(const OrbitInput &in)
         escaped_ = escaped;
     }
     return finish();
-}
-
-OrbitResult OrbitDriver::finish()
-{
-    const RecordLayout &l = *layout_;
-    record.put(l.iteration, int32_t(count_));
-    if (final_)
-        final_(record.bytes);
-    return {count_, escaped_, record.get<double>(l.colorMean), record.get<double>(l.color1), record.get<double>(l.color2),
-            record.get<double>(l.color3)};
 }
 
 bool OrbitDriver::allocationFailed() const

@@ -135,7 +135,17 @@ public:
     // One iteration; false once the orbit has ended (escape, bail-out flag, iteration limit).
     // Called only while canStep() and every earlier step returned true.
     bool step() { return step_.coloring ? step_.advance<true>(count_, escaped_) : step_.advance<false>(count_, escaped_); }
-    OrbitResult finish();
+    // Here rather than out of line: a lane's result is then written straight into its place
+    // among a render's results, not built apart and copied there.
+    OrbitResult finish()
+    {
+        const RecordLayout &l = *layout_;
+        record.put(l.iteration, int32_t(count_));
+        if (final_)
+            final_(record.bytes);
+        return {count_, escaped_, record.get<double>(l.colorMean), record.get<double>(l.color1), record.get<double>(l.color2),
+                record.get<double>(l.color3)};
+    }
     // A loop of its own advanced steps() from begin: the orbit ended after count iterations.
     const OrbitStep &steps() const { return step_; }
     // Whether a step calls the coloring's iterate: known from select on.

@@ -130,17 +130,18 @@ struct LaneSet {
     int pixels[maxLanes] = {};  // the pixel each lane is on
 
     // Lane k takes the next pixel that has an iteration to make, finishing those that have
-    // none: the step that advances its orbit, or one without a formula when none is left.
-    OrbitDriver::OrbitStep take(int k)
+    // none; false when none is left. A lane's step is the same from orbit to orbit (its
+    // libraries, record and limits), so the loops copy it once, after the lane's first take.
+    bool take(int k)
     {
         int column, row;
         while (cursor.next(pixels[k], column, row)) {
             lanes[k]->begin(plane.input(column, row));
             if (lanes[k]->canStep())
-                return lanes[k]->steps();
+                return true;
             store(pixels[k], lanes[k]->finish());
         }
-        return {};
+        return false;
     }
     // Lane k's orbit has ended after count iterations: its result is stored.
     void end(int k, int32_t count, bool escaped)
@@ -149,7 +150,7 @@ struct LaneSet {
         store(pixels[k], lanes[k]->finish());
     }
     // Both, out of line: the lanes' loop around the library calls keeps nothing of theirs.
-    [[gnu::noinline]] OrbitDriver::OrbitStep next(int k, int32_t count, bool escaped)
+    [[gnu::noinline]] bool next(int k, int32_t count, bool escaped)
     {
         end(k, count, escaped);
         return take(k);
@@ -176,19 +177,18 @@ void runSingleLane(LaneSet &set)
 // every lane calls its own libraries from call sites of its own: each indirect call then always
 // goes to the same target and is predicted, where one shared call site rotating over K targets
 // would not be. Every lane runs the same entries in the same record layout, so whether the
-// coloring is called and where the host's fields lie are fixed for all of them. A lane whose
-// step has no formula has no pixel.
+// coloring is called and where the host's fields lie are fixed for all of them.
 template <int K, bool callColoring, const RecordLayout &layout> void runLanes(LaneSet &set)
 {
     OrbitDriver::OrbitStep step[K];
     int32_t count[K] = {};
-    bool escaped[K] = {};
+    bool escaped[K] = {}, busy[K] = {};
     // Every lane is busy until the pixels run out: the first lane that finds none ends the turns,
     // and the orbits still running then finish one after another.
     bool more = true;
     for (int k = 0; k < K && more; ++k) {
-        step[k] = set.take(k);
-        more = step[k].formula != nullptr;
+        more = busy[k] = set.take(k);
+        step[k] = set.lanes[k]->steps();
     }
     // One iteration of lane k; false once its orbit has ended.
     auto iterateLane = [&](int k) __attribute__((always_inline))
@@ -199,15 +199,15 @@ template <int K, bool callColoring, const RecordLayout &layout> void runLanes(La
     {
         if (iterateLane(k))
             return;
-        step[k] = set.next(k, count[k], escaped[k]);
+        busy[k] = set.next(k, count[k], escaped[k]);
         count[k] = 0;
         escaped[k] = false;
-        more = more && step[k].formula != nullptr;
+        more = more && busy[k];
     };
     while (more)
         [&]<size_t... k>(std::index_sequence<k...>) { (advance(int(k)), ...); }(std::make_index_sequence<K>{});
     for (int k = 0; k < K; ++k)
-        if (step[k].formula) {
+        if (busy[k]) {
             while (iterateLane(k)) {
             }
             set.end(k, count[k], escaped[k]);
@@ -230,25 +230,25 @@ template <bool callColoring, const RecordLayout &layout> void runTwoLanes(LaneSe
         }
         set.end(k, count, escaped);
     };
-    OrbitDriver::OrbitStep a = set.take(0);
-    if (!a.formula)
+    if (!set.take(0))
         return;
-    OrbitDriver::OrbitStep b = set.take(1);
+    const OrbitDriver::OrbitStep a = set.lanes[0]->steps();
     int32_t na = 0, nb = 0;
     bool xa = false, xb = false;
-    if (!b.formula)
+    if (!set.take(1))
         return finish(0, a, na, xa);
+    const OrbitDriver::OrbitStep b = set.lanes[1]->steps();
     for (;;) {
         if (!iterate(a, na, xa)) {
-            a = set.next(0, na, xa);
+            const bool more = set.next(0, na, xa);
             na = 0, xa = false;
-            if (!a.formula)
+            if (!more)
                 return finish(1, b, nb, xb);
         }
         if (!iterate(b, nb, xb)) {
-            b = set.next(1, nb, xb);
+            const bool more = set.next(1, nb, xb);
             nb = 0, xb = false;
-            if (!b.formula)
+            if (!more)
                 return finish(0, a, na, xa);
         }
     }
