@@ -192,9 +192,9 @@ struct CallCost {
 
 // One figure beside its goal; where it falls short, what the bench can tell of why. On one
 // thread: what the coloring's own call adds to an iteration of "none " (plain), against what the
-// goal leaves it, and what the calls of an iteration take alone. On
-// many: how fhost and the inline loop scale, and fhost with a single lane, whose one dependent
-// chain a core runs the way it runs the inline loop's.
+// goal leaves it, and what the calls of an iteration take alone. On many: how fhost and the
+// inline loop scale, and fhost with a single lane, whose one dependent chain a core runs the
+// way it runs the inline loop's.
 void printRatio(const Coloring &c, int threads, const Best &best, const Run &base, const Best &bestOne, const Run &baseOne,
                 const Best &plain, const CallCost &call)
 {
