@@ -74,12 +74,9 @@ Run pluginRender(const std::string &dir, int coloringEntry, int threads, int lan
     return {stats.seconds, stats.iterations};
 }
 
-// What one call into a loaded library and its return take, in seconds, on top of what the
-// callee does: stalkset's "none " iterate, a bare return, called from four call sites in turn,
-// as the lane loop calls its entries. An iteration makes one call per iterate it calls.
-double callSeconds(const std::string &dir)
+// Stalkset's "none " iterate, a bare return: what a call alone costs is timed with it.
+PluginEntryFn bareIterate(fhost::Library &stalkset, const std::string &dir)
 {
-    fhost::Library stalkset;
     std::string error;
     if (!stalkset.load(fhost::resolveLibrary("stalkset", dir), error)) {
         std::fprintf(stderr, "anchor_bench: %s\n", error.c_str());
@@ -90,20 +87,51 @@ double callSeconds(const std::string &dir)
         std::fprintf(stderr, "anchor_bench: stalkset's \"none \" iterate is not a bare return: no measure of a call alone\n");
         std::exit(1);
     }
+    return bare;
+}
+
+// Calls of a bare iterate from four call sites in turn, as the lane loop calls its entries,
+// until stop is set (checked between rounds); returns the seconds a call took.
+double callUntil(PluginEntryFn bare, const std::atomic<bool> &stop)
+{
     fhost::Record record;
-    constexpr int rounds = 1 << 24, callsPerRound = 4;
-    double best = 0.0;
-    for (int run = 0; run < bench::rounds; ++run) {
-        const auto t0 = bench::Clock::now();
-        for (int i = 0; i < rounds; ++i) {
+    uint64_t rounds = 0;
+    const auto t0 = bench::Clock::now();
+    for (; !stop.load(std::memory_order_relaxed); ++rounds)
+        for (int i = 0; i < 256; ++i) {
             bare(record.data());
             bare(record.data());
             bare(record.data());
             bare(record.data());
         }
-        const double seconds = bench::since(t0) / (double(rounds) * callsPerRound);
-        if (run == 0 || seconds < best)
-            best = seconds;
+    return bench::since(t0) / (double(rounds) * 256 * 4);
+}
+
+// What one call into a loaded library and its return take, in seconds, on top of what the
+// callee does, with the given number of threads calling at once (the mean of theirs): an
+// iteration makes one call per iterate it calls, and on a busy machine calls slow down more
+// than arithmetic does.
+double callSeconds(const std::string &dir, int threads)
+{
+    fhost::Library stalkset;
+    const PluginEntryFn bare = bareIterate(stalkset, dir);
+    constexpr double window = 0.1;
+    double best = 0.0;
+    for (int run = 0; run < bench::rounds; ++run) {
+        std::atomic<bool> stop{false};
+        std::vector<double> perCall(static_cast<size_t>(threads));
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] { perCall[size_t(t)] = callUntil(bare, stop); });
+        std::this_thread::sleep_for(std::chrono::duration<double>(window));
+        stop = true;
+        for (auto &t : pool)
+            t.join();
+        double mean = 0.0;
+        for (double s : perCall)
+            mean += s / threads;
+        if (run == 0 || mean < best)
+            best = mean;
     }
     return best;
 }
@@ -185,9 +213,10 @@ std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
     return best;
 }
 
-// What a call into a library takes on the CPU of the one-thread runs, and that CPU's clock.
+// What a call into a library takes on the CPU of the one-thread runs, and that CPU's clock;
+// and on every thread calling at once.
 struct CallCost {
-    double seconds = 0.0, hz = 0.0;
+    double seconds = 0.0, hz = 0.0, allSeconds = 0.0;
 };
 
 // One figure beside its goal; where it falls short, what the bench can tell of why. On one
@@ -204,9 +233,14 @@ void printRatio(const Coloring &c, int threads, const Best &best, const Run &bas
                 threads, threads > 1 ? "s" : " ", best.run.rate(), best.lanes, bench::roundedDown(ratio, 100), goal, best.all.c_str());
     if (ratio >= goal)
         return;
+    const int calls = &plain == &best ? 1 : 2;  // "none "'s own iterate is a bare return, not called
     if (threads > 1)
-        std::printf("      speed-up over 1 thread: fhost %.1f (one lane %.1f), inline %.1f\n", best.run.rate() / bestOne.run.rate(),
-                    best.rates.front() / bestOne.rates.front(), base.rate() / baseOne.rate());
+        std::printf("      speed-up over 1 thread: fhost %.1f (one lane %.1f), inline %.1f\n"
+                    "      a call into a library and back takes %.2f ns with %d threads calling at once (%.2f on one); an iteration "
+                    "makes %d, %.2f of the %.2f ns a thread's iteration may take\n",
+                    best.run.rate() / bestOne.run.rate(), best.rates.front() / bestOne.rates.front(), base.rate() / baseOne.rate(),
+                    call.allSeconds * 1e9, threads, call.seconds * 1e9, calls, calls * call.allSeconds * 1e9,
+                    threads / (goal * base.rate()));
     else if (&plain != &best)
         std::printf("      the coloring's iterate adds %.2f ns an iteration to the %.2f ns of \"none \"; the goal leaves it %.2f ns\n"
                     "      a call into a library and back takes %.2f ns here (%.1f cycles); an iteration makes two, %.2f of the %.2f ns the "
@@ -269,8 +303,9 @@ int main(int argc, char **argv)
     {
         const bench::OnOneCpu pinned;
         one = inProcess(dir, 1, inlineOne);
-        call = {callSeconds(dir), clockHz()};
+        call = {callSeconds(dir, 1), clockHz()};
     }
+    call.allSeconds = callSeconds(dir, threads);
     const std::vector<Best> all = inProcess(dir, threads, inlineAll);
     std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d; the one-thread runs' CPU at %.2f GHz (dependent additions)\n",
                 inlineOne.rate(), inlineAll.rate(), threads, call.hz * 1e-9);
