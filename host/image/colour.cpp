@@ -212,14 +212,18 @@ std::vector<double> kthValues(const Parts &values, const Extent &extent, const s
                     if (inRange(ranges[r], v))
                         ++mine[r * buckets + bucketOf(ranges[r], v)];
         });
+        // Every part's counts added up bucket by bucket, a part's row at a time (read in order).
+        std::vector<size_t> totals(ranges.size() * buckets);
+        for (size_t part = 0; part < values.size(); ++part) {
+            const uint32_t *row = counts.data() + part * buckets * ranges.size();
+            for (size_t b = 0; b < totals.size(); ++b)
+                totals[b] += row[b];
+        }
         for (Search &s : searches) {
             if (!narrowing(s))
                 continue;
-            s.bucket = 0;
-            for (;; s.below += s.in, ++s.bucket) {
-                s.in = 0;
-                for (size_t part = 0; part < values.size(); ++part)
-                    s.in += counts[(part * ranges.size() + s.counted) * buckets + s.bucket];
+            for (s.bucket = 0;; s.below += s.in, ++s.bucket) {
+                s.in = totals[s.counted * buckets + s.bucket];
                 if (s.below + s.in > s.k)
                     break;
             }
@@ -249,17 +253,27 @@ std::vector<double> kthValues(const Parts &values, const Extent &extent, const s
             s.range = next;
         }
     }
+    // The few values left in each range, gathered part by part on the threads: the k-th of them
+    // is the same value in whatever order they were gathered.
+    std::vector<std::vector<double>> held(values.size() * searches.size());
+    forEachPart(values.size(), threads, [&](size_t part) {
+        for (size_t i = 0; i < searches.size(); ++i)
+            if (searches[i].range.low != searches[i].range.high)
+                std::copy_if(values[part].begin(), values[part].end(), std::back_inserter(held[part * searches.size() + i]),
+                             [&](double v) { return inRange(searches[i].range, v); });
+    });
     std::vector<double> found;
-    for (const Search &s : searches) {
+    for (size_t i = 0; i < searches.size(); ++i) {
+        const Search &s = searches[i];
         if (s.range.low == s.range.high) {
             found.push_back(s.range.low);
             continue;
         }
-        std::vector<double> held;
-        for (std::span<const double> part : values)
-            std::copy_if(part.begin(), part.end(), std::back_inserter(held), [&](double v) { return inRange(s.range, v); });
-        std::nth_element(held.begin(), held.begin() + long(s.k - s.below), held.end());
-        found.push_back(held[s.k - s.below]);
+        std::vector<double> left;
+        for (size_t part = 0; part < values.size(); ++part)
+            left.insert(left.end(), held[part * searches.size() + i].begin(), held[part * searches.size() + i].end());
+        std::nth_element(left.begin(), left.begin() + long(s.k - s.below), left.end());
+        found.push_back(left[s.k - s.below]);
     }
     return found;
 }
