@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -56,6 +57,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             jobs.push_back(&job);
+            posted.fetch_add(1, std::memory_order_release);
         }
         wake.notify_all();
         job.runParts();
@@ -79,14 +81,27 @@ private:
     void serve()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
+        for (bool served = false;; served = true) {
             Job *job = nullptr;
-            wake.wait(lock, [&] {
+            auto found = [&] {
                 for (Job *j : jobs)
                     if (j->helpers < j->helpersWanted && j->next.load() < j->order.claims())
                         return (job = j) != nullptr;
                 return false;
-            });
+            };
+            if (!found() && served) {
+                // An image's steps come a fraction of a millisecond apart: a thread that waits
+                // for the next one awake joins it at once, where waking it cost its caller
+                // about 10 us a thread in this machine's futex call.
+                const uint64_t seen = posted.load(std::memory_order_acquire);
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+                for (int i = 0; posted.load(std::memory_order_acquire) == seen; ++i)
+                    if (i % 64 == 63 && std::chrono::steady_clock::now() > until)
+                        break;
+                lock.lock();
+            }
+            wake.wait(lock, found);
             ++job->helpers;
             ++job->busy;
             lock.unlock();
@@ -99,6 +114,7 @@ private:
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::atomic<uint64_t> posted{0};  // jobs ever posted
     std::deque<Job *> jobs;
 };
 
