@@ -1,8 +1,8 @@
 #include "host/image/ranks.h"
 
-#include "host/image/work.h"
-
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 namespace fhost {
 
@@ -13,45 +13,115 @@ namespace {
 // equal to it.
 constexpr size_t bucketCount = size_t(1) << 16;
 
-// Sorted in a fixed number of runs, each on a thread, then merged pairwise a round at a time:
-// the result is the one sorted order whatever the thread count.
-void sortOnThreads(std::vector<double> &values, int threads)
+// Values are counted, dealt and sorted in chunks of this many, a chunk on a thread.
+constexpr size_t chunkValues = 16384;
+
+// Sorts values on up to threads threads, through scratch of the same size: values are dealt
+// into buckets over their range, in chunk order, and each bucket is sorted by itself; a bucket
+// that holds more than a chunk's share is sorted the same way over its own range, which also
+// sets apart a value that fills a whole area. Sorted values are the same whatever sorted them.
+void bucketSort(std::span<double> values, std::span<double> scratch, int threads, int depth = 0)
 {
-    constexpr size_t runs = 64;
-    std::vector<size_t> edges(runs + 1);
-    for (size_t r = 0; r <= runs; ++r)
-        edges[r] = values.size() * r / runs;
-    forEachPart(runs, threads, [&](size_t r) { std::sort(values.begin() + long(edges[r]), values.begin() + long(edges[r + 1])); });
-    std::vector<double> merged(values.size());
-    for (size_t width = 1; width < runs; width *= 2) {
-        forEachPart(runs / (2 * width), threads, [&](size_t pair) {
-            const size_t a = edges[2 * width * pair], b = edges[2 * width * pair + width], c = edges[2 * width * (pair + 1)];
-            std::merge(values.begin() + long(a), values.begin() + long(b), values.begin() + long(b), values.begin() + long(c),
-                       merged.begin() + long(a));
-        });
-        values.swap(merged);
+    constexpr size_t buckets = 1024;
+    const size_t n = values.size(), chunks = partCount(n, chunkValues);
+    if (n <= 2 * chunkValues || depth == 3) {
+        std::sort(values.begin(), values.end());
+        return;
     }
+    std::vector<std::pair<double, double>> extents(chunks);
+    forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
+        const auto [low, high] = std::minmax_element(values.begin() + long(begin), values.begin() + long(end));
+        extents[c] = {*low, *high};
+    });
+    double low = extents[0].first, high = extents[0].second;
+    for (const auto &[l, h] : extents)
+        low = std::min(low, l), high = std::max(high, h);
+    if (!(low < high))
+        return;  // one value throughout
+    // Halves, so that the widest range of doubles stays finite; still monotonic. Two neighbours
+    // among the smallest doubles may have one half.
+    const double scale = double(buckets) / (high * 0.5 - low * 0.5);
+    if (!std::isfinite(scale)) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    auto bucketOf = [&](double v) { return std::min(buckets - 1, size_t((v * 0.5 - low * 0.5) * scale)); };
+    // place[c * buckets + b]: where chunk c's next value of bucket b goes; counts first.
+    std::vector<size_t> place(chunks * buckets);
+    forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
+        size_t *mine = place.data() + c * buckets;
+        for (size_t i = begin; i < end; ++i)
+            ++mine[bucketOf(values[i])];
+    });
+    std::vector<size_t> begins(buckets + 1);  // read a chunk's row at a time
+    for (size_t c = 0; c < chunks; ++c)
+        for (size_t b = 0; b < buckets; ++b)
+            begins[b + 1] += place[c * buckets + b];
+    for (size_t b = 0; b < buckets; ++b)
+        begins[b + 1] += begins[b];
+    std::vector<size_t> next(begins.begin(), begins.end() - 1);
+    for (size_t c = 0; c < chunks; ++c)
+        for (size_t b = 0; b < buckets; ++b)
+            std::swap(place[c * buckets + b], next[b]), next[b] += place[c * buckets + b];
+    forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
+        size_t *mine = place.data() + c * buckets;
+        for (size_t i = begin; i < end; ++i)
+            scratch[mine[bucketOf(values[i])]++] = values[i];
+    });
+    // The large buckets one after another on all threads; the others in groups of neighbours
+    // of about a chunk's worth, a group on a thread.
+    std::vector<size_t> groups{0};
+    for (size_t b = 0, held = 0; b < buckets; ++b) {
+        const size_t size = begins[b + 1] - begins[b];
+        if (size > chunkValues)
+            bucketSort(scratch.subspan(begins[b], size), values.subspan(begins[b], size), threads, depth + 1);
+        held += size;
+        if (held >= chunkValues || b + 1 == buckets)
+            groups.push_back(b + 1), held = 0;
+    }
+    forEachPart(groups.size() - 1, threads, [&](size_t g) {
+        for (size_t b = groups[g]; b < groups[g + 1]; ++b)
+            if (begins[b + 1] - begins[b] <= chunkValues)
+                std::sort(scratch.begin() + long(begins[b]), scratch.begin() + long(begins[b + 1]));
+        std::copy(scratch.begin() + long(begins[groups[g]]), scratch.begin() + long(begins[groups[g + 1]]),
+                  values.begin() + long(begins[groups[g]]));
+    });
+}
+
+// Every value of every part, one after another, sorted.
+FilledLaterVector<double> sortedOnThreads(const ValueParts &parts, int threads)
+{
+    std::vector<size_t> offsets{0};
+    for (std::span<const double> part : parts)
+        offsets.push_back(offsets.back() + part.size());
+    FilledLaterVector<double> values(offsets.back()), scratch(offsets.back());
+    forEachPart(parts.size(), threads, [&](size_t p) { std::copy(parts[p].begin(), parts[p].end(), values.begin() + long(offsets[p])); });
+    bucketSort(values, scratch, threads);
+    return values;
 }
 
 }  // namespace
 
 std::vector<double> sortedValues(const ValueParts &parts, int threads)
 {
-    std::vector<double> values;
-    for (std::span<const double> part : parts)
-        values.insert(values.end(), part.begin(), part.end());
-    sortOnThreads(values, threads);
-    return values;
+    const FilledLaterVector<double> sorted = sortedOnThreads(parts, threads);
+    return std::vector<double>(sorted.begin(), sorted.end());
 }
 
 Ranks::Ranks(const ValueParts &parts, double low, double high, int threads)
-    : sorted_(sortedValues(parts, threads)), low_(low), scale_(high > low ? double(bucketCount) / (high - low) : 0.0)
+    : sorted_(sortedOnThreads(parts, threads)), low_(low), scale_(high > low ? double(bucketCount) / (high - low) : 0.0)
 {
-    start_.assign(bucketCount + 1, sorted_.size());
-    size_t filled = 0;
-    for (size_t i = 0; i < sorted_.size(); ++i)
-        for (const size_t b = bucketOf(sorted_[i]); filled <= b; ++filled)
-            start_[filled] = i;
+    // start_[b] is where the values of bucket b or above begin: a search from where the bucket
+    // before began, a run of buckets on a thread.
+    start_.resize(bucketCount + 1);
+    forEachRange(bucketCount, chunkValues / 16, threads, [&](size_t, size_t first, size_t last) {
+        auto from = sorted_.begin();
+        for (size_t b = first; b < last; ++b) {
+            from = std::partition_point(from, sorted_.end(), [&](double v) { return bucketOf(v) < b; });
+            start_[b] = size_t(from - sorted_.begin());
+        }
+    });
+    start_[bucketCount] = sorted_.size();
 }
 
 size_t Ranks::bucketOf(double v) const { return std::min(bucketCount - 1, size_t(std::max(0.0, (v - low_) * scale_))); }

@@ -3,6 +3,8 @@
 #ifndef HOST_IMAGE_RANKS_H
 #define HOST_IMAGE_RANKS_H
 
+#include "host/image/work.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -28,7 +30,7 @@ public:
 private:
     size_t bucketOf(double v) const;
 
-    std::vector<double> sorted_;
+    FilledLaterVector<double> sorted_;
     std::vector<size_t> start_;  // start_[b]: the first sorted value of bucket b or above
     double low_ = 0.0, scale_ = 0.0;
 };

@@ -18,6 +18,10 @@ TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
         {"even", [](size_t i) { return std::sin(double(i) * 0.37) * 100.0; }},
         {"piled", [](size_t i) { return double(i % 7 == 0 ? i % 5 : 2); }},
         {"outlier", [](size_t i) { return i == 17 ? 1e300 : double(i % 1000) * 1e-6; }},
+        {"one value", [](size_t) { return 3.5; }},
+        {"an area of one value", [](size_t i) { return i % 10 ? 0.25 : std::cos(double(i)) * 1e-9 + 0.25; }},
+        {"signed zeros and the extremes", [](size_t i) { return i % 3 ? (i % 2 ? 0.0 : -0.0) : (i % 4 ? 1.7e308 : -1.7e308) * std::sin(double(i)); }},
+        {"the smallest doubles", [](size_t i) { return double(i % 3) * 4.9e-324; }},
     };
     for (const auto &spread : spreads) {
         std::vector<std::vector<double>> parts(5);
@@ -29,6 +33,8 @@ TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
         std::vector<double> sorted = all;
         std::sort(sorted.begin(), sorted.end());
         for (int threads : {1, 3, 0}) {
+            const std::vector<double> mine = fhost::sortedValues(fhost::ValueParts(parts.begin(), parts.end()), threads);
+            ASSERT_TRUE(std::equal(mine.begin(), mine.end(), sorted.begin(), sorted.end())) << spread.name << ", " << threads << " threads";
             const fhost::Ranks ranks(fhost::ValueParts(parts.begin(), parts.end()), sorted.front(), sorted.back(), threads);
             for (size_t i = 0; i < all.size(); i += 7) {
                 const double want = double(std::lower_bound(sorted.begin(), sorted.end(), all[i]) - sorted.begin()) / double(all.size());
