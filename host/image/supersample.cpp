@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace fhost {
@@ -77,14 +78,23 @@ void adjustLight(LinearImage &image, double gamma, double brightness)
 void encodeSrgbInto(std::span<const float> channels, int depth, uint8_t *out)
 {
     const EightBitEdges &eight = eightBitEdges();
-    for (size_t i = 0; i < channels.size(); ++i) {
-        if (depth != 16) {
+    if (depth != 16) {
+        for (size_t i = 0; i < channels.size(); ++i)
             out[i] = eight.code(channels[i]);
-            continue;
+        return;
+    }
+    // The curve is a power, costly per channel; a channel is often what the same channel of the
+    // pixel before was (an area of one colour), and then takes its code again.
+    float last[3] = {-1.0f, -1.0f, -1.0f};
+    long code[3] = {};
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const size_t k = i % 3;
+        if (std::bit_cast<uint32_t>(channels[i]) != std::bit_cast<uint32_t>(last[k])) {
+            last[k] = channels[i];
+            code[k] = std::lround(std::clamp(srgbOf(std::clamp(double(channels[i]), 0.0, 1.0)), 0.0, 1.0) * 65535.0);
         }
-        const long v = std::lround(std::clamp(srgbOf(std::clamp(double(channels[i]), 0.0, 1.0)), 0.0, 1.0) * 65535.0);
-        out[2 * i] = uint8_t(v >> 8);
-        out[2 * i + 1] = uint8_t(v);
+        out[2 * i] = uint8_t(code[k] >> 8);
+        out[2 * i + 1] = uint8_t(code[k]);
     }
 }
 

@@ -77,6 +77,21 @@ TEST(Supersample, EncodesEveryCodeBackAndSixteenBitsAgree)
     }
 }
 
+// Pixels that repeat a colour, or only some of its channels, as areas do: each channel is coded
+// as it is alone.
+TEST(Supersample, SixteenBitsOfRepeatedChannelsAreTheirOwnCodes)
+{
+    const float values[] = {0.2f, 0.7f, 0.0f, 1.0f, 0.05f};
+    LinearImage image;
+    for (size_t i = 0; i < 300; ++i)
+        image.push_back(values[(i / 7 + (i % 3 == 1 ? i / 2 : 0)) % 5]);
+    const fhost::Pixels wide = fhost::encodeSrgb(image, 16, 2);
+    for (size_t i = 0; i < image.size(); ++i) {
+        const fhost::Pixels alone = fhost::encodeSrgb(LinearImage{image[i]}, 16, 1);
+        ASSERT_EQ(wide[2 * i] * 256 + wide[2 * i + 1], alone[0] * 256 + alone[1]) << "channel " << i;
+    }
+}
+
 TEST(Supersample, GammaAndBrightnessWorkOnLinearLight)
 {
     LinearImage image = {0.25f, 0.5f, 1.0f};
