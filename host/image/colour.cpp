@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <bitset>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace fhost {
@@ -426,6 +428,10 @@ void ImageColours::colour(const std::vector<OrbitResult> &results, size_t begin,
 {
     const Scales &s = *scales_;
     const PaletteTable &table = *s.table;
+    // The darkening is a power, costly per pixel; a pixel often has the second value of the one
+    // before (an area of one colour), and then its factor.
+    double lastW = std::numeric_limits<double>::quiet_NaN();
+    float lastK = 0.0f;
     for (size_t i = begin; i < end; ++i, out += 3) {
         const double v = valueOf(results[i], s.source);
         std::array<float, 3> c{0.0f, 0.0f, 0.0f};
@@ -435,8 +441,11 @@ void ImageColours::colour(const std::vector<OrbitResult> &results, size_t begin,
                 // The second value darkens from full down to a quarter of the encoded
                 // brightness: 2.4 is the sRGB curve's exponent.
                 const double w = results[i].color2;
-                const float k = std::isfinite(w) ? float(std::pow(0.25 + 0.75 * s.light.position(w), 2.4)) : 0.0f;
-                c = {c[0] * k, c[1] * k, c[2] * k};
+                if (std::bit_cast<uint64_t>(w) != std::bit_cast<uint64_t>(lastW)) {
+                    lastW = w;
+                    lastK = std::isfinite(w) ? float(std::pow(0.25 + 0.75 * s.light.position(w), 2.4)) : 0.0f;
+                }
+                c = {c[0] * lastK, c[1] * lastK, c[2] * lastK};
             }
         }
         std::copy(c.begin(), c.end(), out);
