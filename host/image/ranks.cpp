@@ -1,7 +1,9 @@
 #include "host/image/ranks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 namespace fhost {
@@ -16,15 +18,23 @@ constexpr size_t bucketCount = size_t(1) << 16;
 // Values are counted, dealt and sorted in chunks of this many, a chunk on a thread.
 constexpr size_t chunkValues = 16384;
 
+// A double's order as an unsigned integer's: the sign bit set for positives, every bit turned
+// for negatives.
+uint64_t orderOf(double v)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    return bits >> 63 ? ~bits : bits | uint64_t(1) << 63;
+}
+
 // Sorts values on up to threads threads, through scratch of the same size: values are dealt
 // into buckets over their range, in chunk order, and each bucket is sorted by itself; a bucket
 // that holds more than a chunk's share is sorted the same way over its own range, which also
 // sets apart a value that fills a whole area. Sorted values are the same whatever sorted them.
-void bucketSort(std::span<double> values, std::span<double> scratch, int threads, int depth = 0)
+void bucketSort(std::span<double> values, std::span<double> scratch, int threads, bool evenly = true)
 {
     constexpr size_t buckets = 1024;
     const size_t n = values.size(), chunks = partCount(n, chunkValues);
-    if (n <= 2 * chunkValues || depth == 3) {
+    if (n <= 2 * chunkValues) {
         std::sort(values.begin(), values.end());
         return;
     }
@@ -38,14 +48,18 @@ void bucketSort(std::span<double> values, std::span<double> scratch, int threads
         low = std::min(low, l), high = std::max(high, h);
     if (!(low < high))
         return;  // one value throughout
-    // Halves, so that the widest range of doubles stays finite; still monotonic. Two neighbours
-    // among the smallest doubles may have one half.
+    // Buckets of equal width part values spread evenly at once. Values spread over many powers
+    // of two leave most in the lowest one: a bucket that held more than half is parted by the
+    // leading bits of its values' order instead, ten bits at a depth, as is a range too narrow
+    // for a width. (Halved, the widest range of doubles stays finite; still monotonic.)
     const double scale = double(buckets) / (high * 0.5 - low * 0.5);
-    if (!std::isfinite(scale)) {
-        std::sort(values.begin(), values.end());
-        return;
-    }
-    auto bucketOf = [&](double v) { return std::min(buckets - 1, size_t((v * 0.5 - low * 0.5) * scale)); };
+    const bool even = evenly && std::isfinite(scale);
+    // The least and greatest order: of the zeros, -0 comes first.
+    const uint64_t lowOrder = orderOf(low == 0.0 ? -0.0 : low), highOrder = orderOf(high == 0.0 ? 0.0 : high);
+    const int shift = std::max(0, int(std::bit_width(highOrder - lowOrder)) - 10);
+    auto bucketOf = [&](double v) {
+        return even ? std::min(buckets - 1, size_t((v * 0.5 - low * 0.5) * scale)) : size_t((orderOf(v) - lowOrder) >> shift);
+    };
     // place[c * buckets + b]: where chunk c's next value of bucket b goes; counts first.
     std::vector<size_t> place(chunks * buckets);
     forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
@@ -74,7 +88,7 @@ void bucketSort(std::span<double> values, std::span<double> scratch, int threads
     for (size_t b = 0, held = 0; b < buckets; ++b) {
         const size_t size = begins[b + 1] - begins[b];
         if (size > chunkValues)
-            bucketSort(scratch.subspan(begins[b], size), values.subspan(begins[b], size), threads, depth + 1);
+            bucketSort(scratch.subspan(begins[b], size), values.subspan(begins[b], size), threads, even && size <= n / 2);
         held += size;
         if (held >= chunkValues || b + 1 == buckets)
             groups.push_back(b + 1), held = 0;

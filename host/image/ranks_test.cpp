@@ -22,6 +22,7 @@ TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
         {"an area of one value", [](size_t i) { return i % 10 ? 0.25 : std::cos(double(i)) * 1e-9 + 0.25; }},
         {"signed zeros and the extremes", [](size_t i) { return i % 3 ? (i % 2 ? 0.0 : -0.0) : (i % 4 ? 1.7e308 : -1.7e308) * std::sin(double(i)); }},
         {"the smallest doubles", [](size_t i) { return double(i % 3) * 4.9e-324; }},
+        {"many powers of two, and zeros", [](size_t i) { return i % 5 ? std::ldexp(i % 2 ? 1.0 : -1.0, -int(i % 1070)) : i % 2 ? 0.0 : -0.0; }},
     };
     for (const auto &spread : spreads) {
         std::vector<std::vector<double>> parts(5);
