@@ -428,15 +428,20 @@ void ImageColours::colour(const std::vector<OrbitResult> &results, size_t begin,
 {
     const Scales &s = *scales_;
     const PaletteTable &table = *s.table;
-    // The darkening is a power, costly per pixel; a pixel often has the second value of the one
-    // before (an area of one colour), and then its factor.
-    double lastW = std::numeric_limits<double>::quiet_NaN();
+    // A pixel often has the values of the one before (an area of one colour), and then takes its
+    // colour and darkening again: a histogram's rank is a search, the darkening a power.
+    double lastV = std::numeric_limits<double>::quiet_NaN(), lastW = lastV;
+    std::array<float, 3> lastC{};
     float lastK = 0.0f;
     for (size_t i = begin; i < end; ++i, out += 3) {
         const double v = valueOf(results[i], s.source);
         std::array<float, 3> c{0.0f, 0.0f, 0.0f};
         if (std::isfinite(v)) {
-            c = table.at(s.hue.position(v));
+            if (std::bit_cast<uint64_t>(v) != std::bit_cast<uint64_t>(lastV)) {
+                lastV = v;
+                lastC = table.at(s.hue.position(v));
+            }
+            c = lastC;
             if (s.source == ColorSource::pair) {
                 // The second value darkens from full down to a quarter of the encoded
                 // brightness: 2.4 is the sRGB curve's exponent.
