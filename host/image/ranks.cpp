@@ -26,11 +26,36 @@ uint64_t orderOf(double v)
     return bits >> 63 ? ~bits : bits | uint64_t(1) << 63;
 }
 
+void bucketSort(std::span<double> values, std::span<double> scratch, int threads, bool evenly = true);
+
+// Sorts values of which most are one value, the colour of an area, through scratch: those are
+// set apart at the start (first) or the end, in chunk order, and the others sorted.
+void setApart(std::span<double> values, std::span<double> scratch, double most, bool first, int threads, bool evenly)
+{
+    const size_t n = values.size(), chunks = partCount(n, chunkValues);
+    std::vector<size_t> others(chunks + 1);  // others[c + 1]: chunk c's values other than most
+    forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
+        others[c + 1] = size_t(std::count_if(values.begin() + long(begin), values.begin() + long(end), [&](double v) { return v != most; }));
+    });
+    for (size_t c = 0; c < chunks; ++c)
+        others[c + 1] += others[c];
+    const size_t rest = others[chunks], restAt = first ? n - rest : 0, mostAt = first ? 0 : rest;
+    forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
+        size_t other = restAt + others[c], same = mostAt + begin - others[c];
+        for (size_t i = begin; i < end; ++i)
+            scratch[values[i] != most ? other++ : same++] = values[i];
+    });
+    bucketSort(scratch.subspan(restAt, rest), values.subspan(restAt, rest), threads, evenly);
+    forEachRange(n, chunkValues, threads,
+                 [&](size_t, size_t begin, size_t end) { std::copy(scratch.begin() + long(begin), scratch.begin() + long(end), values.begin() + long(begin)); });
+}
+
 // Sorts values on up to threads threads, through scratch of the same size: values are dealt
 // into buckets over their range, in chunk order, and each bucket is sorted by itself; a bucket
-// that holds more than a chunk's share is sorted the same way over its own range, which also
-// sets apart a value that fills a whole area. Sorted values are the same whatever sorted them.
-void bucketSort(std::span<double> values, std::span<double> scratch, int threads, bool evenly = true)
+// that holds more than a chunk's share is sorted the same way over its own range, and a least
+// or greatest value that most of them hold is set apart first. Sorted values are the same
+// whatever sorted them.
+void bucketSort(std::span<double> values, std::span<double> scratch, int threads, bool evenly)
 {
     constexpr size_t buckets = 1024;
     const size_t n = values.size(), chunks = partCount(n, chunkValues);
@@ -38,16 +63,27 @@ void bucketSort(std::span<double> values, std::span<double> scratch, int threads
         std::sort(values.begin(), values.end());
         return;
     }
-    std::vector<std::pair<double, double>> extents(chunks);
+    // Each chunk's least and greatest value, and how often it holds each.
+    struct Extent {
+        double low, high;
+        size_t lows, highs;
+    };
+    std::vector<Extent> extents(chunks);
     forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
-        const auto [low, high] = std::minmax_element(values.begin() + long(begin), values.begin() + long(end));
-        extents[c] = {*low, *high};
+        const auto first = values.begin() + long(begin), last = values.begin() + long(end);
+        const auto [low, high] = std::minmax_element(first, last);
+        extents[c] = {*low, *high, size_t(std::count(first, last, *low)), size_t(std::count(first, last, *high))};
     });
-    double low = extents[0].first, high = extents[0].second;
-    for (const auto &[l, h] : extents)
-        low = std::min(low, l), high = std::max(high, h);
+    double low = extents[0].low, high = extents[0].high;
+    for (const Extent &e : extents)
+        low = std::min(low, e.low), high = std::max(high, e.high);
     if (!(low < high))
         return;  // one value throughout
+    size_t lows = 0, highs = 0;
+    for (const Extent &e : extents)
+        lows += e.low == low ? e.lows : 0, highs += e.high == high ? e.highs : 0;
+    if (2 * std::max(lows, highs) > n)
+        return setApart(values, scratch, lows >= highs ? low : high, lows >= highs, threads, evenly);
     // Buckets of equal width part values spread evenly at once. Values spread over many powers
     // of two leave most in the lowest one: a bucket that held more than half is parted by the
     // leading bits of its values' order instead, ten bits at a depth, as is a range too narrow

@@ -20,6 +20,8 @@ TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
         {"outlier", [](size_t i) { return i == 17 ? 1e300 : double(i % 1000) * 1e-6; }},
         {"one value", [](size_t) { return 3.5; }},
         {"an area of one value", [](size_t i) { return i % 10 ? 0.25 : std::cos(double(i)) * 1e-9 + 0.25; }},
+        {"most the least value", [](size_t i) { return i % 4 ? (i % 3 ? 0.0 : -0.0) : double(i % 5000) * 1e-3; }},
+        {"most the greatest value", [](size_t i) { return i % 3 ? 7.0 : std::sin(double(i)) * 7.0; }},
         {"signed zeros and the extremes", [](size_t i) { return i % 3 ? (i % 2 ? 0.0 : -0.0) : (i % 4 ? 1.7e308 : -1.7e308) * std::sin(double(i)); }},
         {"the smallest doubles", [](size_t i) { return double(i % 3) * 4.9e-324; }},
         {"many powers of two, and zeros", [](size_t i) { return i % 5 ? std::ldexp(i % 2 ? 1.0 : -1.0, -int(i % 1070)) : i % 2 ? 0.0 : -0.0; }},
