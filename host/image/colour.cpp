@@ -8,7 +8,6 @@
 #include <bitset>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -158,128 +157,6 @@ size_t paletteSteps(const Parts &values, const Scale &s, int threads)
     return all.count();
 }
 
-struct Extent {
-    double low = INFINITY, high = -INFINITY;
-    size_t count = 0;
-};
-
-Extent joined(const std::vector<Extent> &parts)
-{
-    Extent all;
-    for (const Extent &e : parts)
-        all = {std::fmin(all.low, e.low), std::fmax(all.high, e.high), all.count + e.count};
-    return all;
-}
-
-// The k-th smallest value for each k, as a sort would place it. Every thread counts its values
-// between a search's low and high into buckets; the bucket that holds k narrows the range to its
-// own lowest and highest value (bucketing is monotonic, so exactly that bucket's values lie in
-// between), until few enough values remain to be ordered, however unevenly they spread.
-// Searches over the same range share their passes: both percentiles start from the whole one.
-std::vector<double> kthValues(const Parts &values, const Extent &extent, const std::vector<size_t> &ks, int threads)
-{
-    constexpr size_t buckets = 4096;
-    struct Search {
-        Extent range;
-        size_t k, below = 0;  // below: values under range.low
-        size_t bucket = 0, in = 0;
-        size_t counted = 0;  // which counted range of this round it uses
-    };
-    std::vector<Search> searches;
-    for (size_t k : ks)
-        searches.push_back({extent, k});
-    auto narrowing = [](const Search &s) { return s.range.count > buckets && s.range.low < s.range.high; };
-    auto bucketOf = [](const Extent &range, double v) {
-        return std::min(buckets - 1, size_t((v - range.low) * (double(buckets) / (range.high - range.low))));
-    };
-    auto inRange = [](const Extent &range, double v) { return v >= range.low && v <= range.high; };
-    FilledLaterVector<uint32_t> counts(values.size() * buckets * ks.size());
-    for (;;) {
-        std::vector<Extent> ranges;  // the distinct ranges still narrowing
-        for (Search &s : searches)
-            if (narrowing(s)) {
-                auto same = std::find_if(ranges.begin(), ranges.end(),
-                                         [&](const Extent &r) { return r.low == s.range.low && r.high == s.range.high; });
-                s.counted = size_t(same - ranges.begin());
-                if (same == ranges.end())
-                    ranges.push_back(s.range);
-            }
-        if (ranges.empty())
-            break;
-        forEachPart(values.size(), threads, [&](size_t part) {
-            uint32_t *mine = counts.data() + part * buckets * ranges.size();
-            std::fill(mine, mine + buckets * ranges.size(), 0u);
-            for (double v : values[part])
-                for (size_t r = 0; r < ranges.size(); ++r)
-                    if (inRange(ranges[r], v))
-                        ++mine[r * buckets + bucketOf(ranges[r], v)];
-        });
-        // Every part's counts added up bucket by bucket, a part's row at a time (read in order).
-        std::vector<size_t> totals(ranges.size() * buckets);
-        for (size_t part = 0; part < values.size(); ++part) {
-            const uint32_t *row = counts.data() + part * buckets * ranges.size();
-            for (size_t b = 0; b < totals.size(); ++b)
-                totals[b] += row[b];
-        }
-        for (Search &s : searches) {
-            if (!narrowing(s))
-                continue;
-            for (s.bucket = 0;; s.below += s.in, ++s.bucket) {
-                s.in = totals[s.counted * buckets + s.bucket];
-                if (s.below + s.in > s.k)
-                    break;
-            }
-        }
-        std::vector<Extent> parts(values.size() * searches.size());
-        forEachPart(values.size(), threads, [&](size_t part) {
-            for (size_t i = 0; i < searches.size(); ++i) {
-                const Search &s = searches[i];
-                if (!narrowing(s))
-                    continue;
-                Extent mine;
-                for (double v : values[part])
-                    if (inRange(s.range, v) && bucketOf(s.range, v) == s.bucket)
-                        mine = {std::min(mine.low, v), std::max(mine.high, v), 0};  // v is finite
-                parts[part * searches.size() + i] = mine;
-            }
-        });
-        for (size_t i = 0; i < searches.size(); ++i) {
-            Search &s = searches[i];
-            if (!narrowing(s))
-                continue;
-            Extent next;
-            for (size_t part = 0; part < values.size(); ++part) {
-                const Extent &e = parts[part * searches.size() + i];
-                next = {std::fmin(next.low, e.low), std::fmax(next.high, e.high), s.in};
-            }
-            s.range = next;
-        }
-    }
-    // The few values left in each range, gathered part by part on the threads: the k-th of them
-    // is the same value in whatever order they were gathered.
-    std::vector<std::vector<double>> held(values.size() * searches.size());
-    forEachPart(values.size(), threads, [&](size_t part) {
-        for (size_t i = 0; i < searches.size(); ++i)
-            if (searches[i].range.low != searches[i].range.high)
-                std::copy_if(values[part].begin(), values[part].end(), std::back_inserter(held[part * searches.size() + i]),
-                             [&](double v) { return inRange(searches[i].range, v); });
-    });
-    std::vector<double> found;
-    for (size_t i = 0; i < searches.size(); ++i) {
-        const Search &s = searches[i];
-        if (s.range.low == s.range.high) {
-            found.push_back(s.range.low);
-            continue;
-        }
-        std::vector<double> left;
-        for (size_t part = 0; part < values.size(); ++part)
-            left.insert(left.end(), held[part * searches.size() + i].begin(), held[part * searches.size() + i].end());
-        std::nth_element(left.begin(), left.begin() + long(s.k - s.below), left.end());
-        found.push_back(left[s.k - s.below]);
-    }
-    return found;
-}
-
 // A few values close to one of two large areas, with the other far away, share that area's
 // colour over any range; placed by rank among the distinct values instead, every value keeps
 // a colour of its own, in order.
@@ -313,10 +190,10 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     // Each part's extent is taken on the way.
     FilledLaterVector<double> buffer(results.size());
     Parts found(partCount(results.size(), partPixels));
-    std::vector<Extent> extents(found.size());
+    std::vector<ValueExtent> extents(found.size());
     forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
         double *out = buffer.data() + begin;
-        Extent mine;
+        ValueExtent mine;
         for (size_t i = begin; i < end; ++i) {
             const double v = valueOf(results[i], source);
             if (std::isfinite(v)) {
@@ -327,7 +204,7 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
         found[part] = {out, mine.count};
         extents[part] = mine;
     });
-    const Extent extent = joined(extents);
+    const ValueExtent extent = joined(extents);
     if (extent.count == 0)
         return s;
     if (s.map != ValueMap::linear) {

@@ -1,10 +1,12 @@
-// The share of an image's values below a value, for histogram equalisation: every value sorted
-// on all threads, and an index of buckets so that a lookup searches one bucket, not all of them.
+// An image's values in order: the k-th smallest of them, for a stretch between percentiles, and
+// the share of them below a value, for histogram equalisation (every value sorted on all
+// threads, and an index of buckets so that a lookup searches one bucket, not all of them).
 #ifndef HOST_IMAGE_RANKS_H
 #define HOST_IMAGE_RANKS_H
 
 #include "host/image/work.h"
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -17,6 +19,17 @@ using ValueParts = std::vector<std::span<const double>>;
 // Every value of every part, sorted on up to threads threads; the one sorted order whatever the
 // thread count.
 std::vector<double> sortedValues(const ValueParts &parts, int threads);
+
+// The least and greatest of some values, and how many there are.
+struct ValueExtent {
+    double low = INFINITY, high = -INFINITY;
+    size_t count = 0;
+};
+ValueExtent joined(const std::vector<ValueExtent> &parts);
+
+// The k-th smallest of the values for each k of ks, as a sort of them all would place it, on up
+// to threads threads; extent: theirs.
+std::vector<double> kthValues(const ValueParts &values, const ValueExtent &extent, const std::vector<size_t> &ks, int threads);
 
 class Ranks {
 public:
