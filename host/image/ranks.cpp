@@ -1,10 +1,10 @@
 #include "host/image/ranks.h"
 
 #include <algorithm>
-#include <iterator>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace fhost {
