@@ -185,11 +185,28 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
     for (size_t k : ks)
         searches.push_back({extent, k});
     auto narrowing = [](const Search &s) { return s.range.count > buckets && s.range.low < s.range.high; };
-    auto bucketOf = [](const ValueExtent &range, double v) {
-        return std::min(buckets - 1, size_t((v - range.low) * (double(buckets) / (range.high - range.low))));
+    // Where a range's values fall among its buckets: monotonic, its low in the first bucket and
+    // its high in the last. Halves keep a range wider than the largest double finite; a range of
+    // a few of the smallest doubles, whose scale would pass the largest double, is divided by.
+    struct Bucketing {
+        explicit Bucketing(const ValueExtent &range)
+            : low(range.low), wide(!std::isfinite(range.high - range.low)),
+              width(wide ? range.high * 0.5 - range.low * 0.5 : range.high - range.low), scale(double(buckets) / width)
+        {
+        }
+        size_t of(double v) const
+        {
+            const double at = wide ? v * 0.5 - low * 0.5 : v - low;
+            return std::min(buckets - 1, size_t(std::isfinite(scale) ? at * scale : at / width * double(buckets)));
+        }
+        double low;
+        bool wide;
+        double width, scale;
     };
     auto inRange = [](const ValueExtent &range, double v) { return v >= range.low && v <= range.high; };
-    FilledLaterVector<uint32_t> counts(values.size() * buckets * ks.size());
+    // A part's counts for a range: its buckets, then how many equal the range's low and high.
+    constexpr size_t row = buckets + 2;
+    FilledLaterVector<uint32_t> counts(values.size() * row * ks.size());
     for (;;) {
         std::vector<ValueExtent> ranges;  // the distinct ranges still narrowing
         for (Search &s : searches)
@@ -202,26 +219,45 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
             }
         if (ranges.empty())
             break;
+        std::vector<Bucketing> bucketings;
+        for (const ValueExtent &range : ranges)
+            bucketings.emplace_back(range);
         forEachPart(values.size(), threads, [&](size_t part) {
-            uint32_t *mine = counts.data() + part * buckets * ranges.size();
-            std::fill(mine, mine + buckets * ranges.size(), 0u);
+            uint32_t *mine = counts.data() + part * row * ranges.size();
+            std::fill(mine, mine + row * ranges.size(), 0u);
             for (double v : values[part])
                 for (size_t r = 0; r < ranges.size(); ++r)
-                    if (inRange(ranges[r], v))
-                        ++mine[r * buckets + bucketOf(ranges[r], v)];
+                    if (inRange(ranges[r], v)) {
+                        uint32_t *range = mine + r * row;
+                        ++range[bucketings[r].of(v)];
+                        range[buckets] += v == ranges[r].low;
+                        range[buckets + 1] += v == ranges[r].high;
+                    }
         });
         // Every part's counts added up bucket by bucket, a part's row at a time (read in order).
-        std::vector<size_t> totals(ranges.size() * buckets);
+        std::vector<size_t> totals(ranges.size() * row);
         for (size_t part = 0; part < values.size(); ++part) {
-            const uint32_t *row = counts.data() + part * buckets * ranges.size();
+            const uint32_t *counted = counts.data() + part * row * ranges.size();
             for (size_t b = 0; b < totals.size(); ++b)
-                totals[b] += row[b];
+                totals[b] += counted[b];
         }
         for (Search &s : searches) {
             if (!narrowing(s))
                 continue;
+            // The k-th is often the low or the high itself, which most values hold (no stalk
+            // hit, the colour of an area): then no narrowing is left.
+            const size_t *total = totals.data() + s.counted * row, lows = total[buckets], highs = total[buckets + 1];
+            if (s.k - s.below < lows) {
+                s.range = {s.range.low, s.range.low, lows};
+                continue;
+            }
+            if (s.k - s.below >= s.range.count - highs) {
+                s.below += s.range.count - highs;
+                s.range = {s.range.high, s.range.high, highs};
+                continue;
+            }
             for (s.bucket = 0;; s.below += s.in, ++s.bucket) {
-                s.in = totals[s.counted * buckets + s.bucket];
+                s.in = total[s.bucket];
                 if (s.below + s.in > s.k)
                     break;
             }
@@ -232,9 +268,10 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
                 const Search &s = searches[i];
                 if (!narrowing(s))
                     continue;
+                const Bucketing bucketing(s.range);
                 ValueExtent mine;
                 for (double v : values[part])
-                    if (inRange(s.range, v) && bucketOf(s.range, v) == s.bucket)
+                    if (inRange(s.range, v) && bucketing.of(v) == s.bucket)
                         mine = {std::min(mine.low, v), std::max(mine.high, v), 0};  // v is finite
                 parts[part * searches.size() + i] = mine;
             }
@@ -279,6 +316,9 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
 Ranks::Ranks(const ValueParts &parts, double low, double high, int threads)
     : sorted_(sortedOnThreads(parts, threads)), low_(low), scale_(high > low ? double(bucketCount) / (high - low) : 0.0)
 {
+    // A range wider than the largest double, or a few of the smallest doubles wide: one bucket.
+    if (!std::isfinite(scale_))
+        scale_ = 0.0;
     // start_[b] is where the values of bucket b or above begin: a search from where the bucket
     // before began, a run of buckets on a thread.
     start_.resize(bucketCount + 1);

@@ -1,5 +1,6 @@
-// The ranks of histogram equalisation: exactly a binary search of all values sorted, for
-// values spread evenly, piled on a few, or one far from the rest, on any thread count.
+// Values in order: the sorted values, the k-th of them, and the ranks of histogram equalisation
+// (exactly a binary search of all values sorted), for values spread evenly, piled on a few, one
+// far from the rest, and the other spreads below, on any thread count.
 #include "host/image/ranks.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
+TEST(Ranks, SortedValuesKthValuesAndSharesAreThoseOfASort)
 {
     const struct {
         const char *name;
@@ -38,6 +39,11 @@ TEST(Ranks, ShareBelowIsTheSortedPositionOfEveryValue)
         for (int threads : {1, 3, 0}) {
             const std::vector<double> mine = fhost::sortedValues(fhost::ValueParts(parts.begin(), parts.end()), threads);
             ASSERT_TRUE(std::equal(mine.begin(), mine.end(), sorted.begin(), sorted.end())) << spread.name << ", " << threads << " threads";
+            const fhost::ValueExtent extent{sorted.front(), sorted.back(), sorted.size()};
+            const std::vector<size_t> ks = {0, 1400, 35000, 68600, sorted.size() - 1};
+            const std::vector<double> kth = fhost::kthValues(fhost::ValueParts(parts.begin(), parts.end()), extent, ks, threads);
+            for (size_t j = 0; j < ks.size(); ++j)
+                ASSERT_EQ(kth[j], sorted[ks[j]]) << spread.name << ", the " << ks[j] << "th, " << threads << " threads";
             const fhost::Ranks ranks(fhost::ValueParts(parts.begin(), parts.end()), sorted.front(), sorted.back(), threads);
             for (size_t i = 0; i < all.size(); i += 7) {
                 const double want = double(std::lower_bound(sorted.begin(), sorted.end(), all[i]) - sorted.begin()) / double(all.size());
