@@ -87,16 +87,12 @@ void bucketSort(std::span<double> values, std::span<double> scratch, int threads
         return setApart(values, scratch, lows >= highs ? low : high, lows >= highs, threads, evenly);
     // Buckets of equal width part values spread evenly at once. Values spread over many powers
     // of two leave most in the lowest one: a bucket that held more than half is parted by the
-    // leading bits of its values' order instead, ten bits at a depth, as is a range too narrow
-    // for a width. (Halved, the widest range of doubles stays finite; still monotonic.)
-    const double scale = double(buckets) / (high * 0.5 - low * 0.5);
-    const bool even = evenly && std::isfinite(scale);
+    // leading bits of its values' order instead, ten bits at a depth.
+    const EvenBuckets widths(low, high, buckets);
     // The least and greatest order: of the zeros, -0 comes first.
     const uint64_t lowOrder = orderOf(low == 0.0 ? -0.0 : low), highOrder = orderOf(high == 0.0 ? 0.0 : high);
     const int shift = std::max(0, int(std::bit_width(highOrder - lowOrder)) - 10);
-    auto bucketOf = [&](double v) {
-        return even ? std::min(buckets - 1, size_t((v * 0.5 - low * 0.5) * scale)) : size_t((orderOf(v) - lowOrder) >> shift);
-    };
+    auto bucketOf = [&](double v) { return evenly ? widths.of(v) : size_t((orderOf(v) - lowOrder) >> shift); };
     // place[c * buckets + b]: where chunk c's next value of bucket b goes; counts first.
     std::vector<size_t> place(chunks * buckets);
     forEachRange(n, chunkValues, threads, [&](size_t c, size_t begin, size_t end) {
@@ -125,7 +121,7 @@ void bucketSort(std::span<double> values, std::span<double> scratch, int threads
     for (size_t b = 0, held = 0; b < buckets; ++b) {
         const size_t size = begins[b + 1] - begins[b];
         if (size > chunkValues)
-            bucketSort(scratch.subspan(begins[b], size), values.subspan(begins[b], size), threads, even && size <= n / 2);
+            bucketSort(scratch.subspan(begins[b], size), values.subspan(begins[b], size), threads, evenly && size <= n / 2);
         held += size;
         if (held >= chunkValues || b + 1 == buckets)
             groups.push_back(b + 1), held = 0;
@@ -185,24 +181,6 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
     for (size_t k : ks)
         searches.push_back({extent, k});
     auto narrowing = [](const Search &s) { return s.range.count > buckets && s.range.low < s.range.high; };
-    // Where a range's values fall among its buckets: monotonic, its low in the first bucket and
-    // its high in the last. Halves keep a range wider than the largest double finite; a range of
-    // a few of the smallest doubles, whose scale would pass the largest double, is divided by.
-    struct Bucketing {
-        explicit Bucketing(const ValueExtent &range)
-            : low(range.low), wide(!std::isfinite(range.high - range.low)),
-              width(wide ? range.high * 0.5 - range.low * 0.5 : range.high - range.low), scale(double(buckets) / width)
-        {
-        }
-        size_t of(double v) const
-        {
-            const double at = wide ? v * 0.5 - low * 0.5 : v - low;
-            return std::min(buckets - 1, size_t(std::isfinite(scale) ? at * scale : at / width * double(buckets)));
-        }
-        double low;
-        bool wide;
-        double width, scale;
-    };
     auto inRange = [](const ValueExtent &range, double v) { return v >= range.low && v <= range.high; };
     // A part's counts for a range: its buckets, then how many equal the range's low and high.
     constexpr size_t row = buckets + 2;
@@ -219,9 +197,9 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
             }
         if (ranges.empty())
             break;
-        std::vector<Bucketing> bucketings;
+        std::vector<EvenBuckets> bucketings;
         for (const ValueExtent &range : ranges)
-            bucketings.emplace_back(range);
+            bucketings.emplace_back(range.low, range.high, buckets);
         forEachPart(values.size(), threads, [&](size_t part) {
             uint32_t *mine = counts.data() + part * row * ranges.size();
             std::fill(mine, mine + row * ranges.size(), 0u);
@@ -268,7 +246,7 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
                 const Search &s = searches[i];
                 if (!narrowing(s))
                     continue;
-                const Bucketing bucketing(s.range);
+                const EvenBuckets bucketing(s.range.low, s.range.high, buckets);
                 ValueExtent mine;
                 for (double v : values[part])
                     if (inRange(s.range, v) && bucketing.of(v) == s.bucket)
@@ -314,29 +292,24 @@ std::vector<double> kthValues(const ValueParts &values, const ValueExtent &exten
 }
 
 Ranks::Ranks(const ValueParts &parts, double low, double high, int threads)
-    : sorted_(sortedOnThreads(parts, threads)), low_(low), scale_(high > low ? double(bucketCount) / (high - low) : 0.0)
+    : sorted_(sortedOnThreads(parts, threads)), buckets_(low, high, bucketCount)
 {
-    // A range wider than the largest double, or a few of the smallest doubles wide: one bucket.
-    if (!std::isfinite(scale_))
-        scale_ = 0.0;
     // start_[b] is where the values of bucket b or above begin: a search from where the bucket
     // before began, a run of buckets on a thread.
     start_.resize(bucketCount + 1);
     forEachRange(bucketCount, chunkValues / 16, threads, [&](size_t, size_t first, size_t last) {
         auto from = sorted_.begin();
         for (size_t b = first; b < last; ++b) {
-            from = std::partition_point(from, sorted_.end(), [&](double v) { return bucketOf(v) < b; });
+            from = std::partition_point(from, sorted_.end(), [&](double v) { return buckets_.of(v) < b; });
             start_[b] = size_t(from - sorted_.begin());
         }
     });
     start_[bucketCount] = sorted_.size();
 }
 
-size_t Ranks::bucketOf(double v) const { return std::min(bucketCount - 1, size_t(std::max(0.0, (v - low_) * scale_))); }
-
 double Ranks::shareBelow(double v) const
 {
-    const size_t b = bucketOf(v);
+    const size_t b = buckets_.of(v);
     const auto first = sorted_.begin() + long(start_[b]), last = sorted_.begin() + long(start_[b + 1]);
     return double(std::lower_bound(first, last, v) - sorted_.begin()) / double(sorted_.size());
 }

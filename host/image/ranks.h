@@ -6,6 +6,7 @@
 
 #include "host/image/work.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -31,6 +32,31 @@ ValueExtent joined(const std::vector<ValueExtent> &parts);
 // to threads threads; extent: theirs.
 std::vector<double> kthValues(const ValueParts &values, const ValueExtent &extent, const std::vector<size_t> &ks, int threads);
 
+// Buckets of equal width over a range of values, monotonic: its low in the first bucket, its high
+// in the last. Halves keep a range wider than the largest double finite; a range a few of the
+// smallest doubles wide, whose scale would pass the largest double, is divided by instead.
+class EvenBuckets {
+public:
+    EvenBuckets() = default;
+    EvenBuckets(double low, double high, size_t count)
+        : half_(std::isfinite(high - low) ? 1.0 : 0.5), low_(low * half_), count_(count), width_(high * half_ - low_),
+          scale_(width_ > 0.0 ? double(count) / width_ : 0.0), divide_(!std::isfinite(scale_))
+    {
+    }
+    // v from low to high.
+    size_t of(double v) const
+    {
+        const double at = v * half_ - low_;
+        return std::min(count_ - 1, size_t(divide_ ? at / width_ * double(count_) : at * scale_));
+    }
+
+private:
+    double half_ = 1.0, low_ = 0.0;  // the values halved or not, and the low so
+    size_t count_ = 1;
+    double width_ = 0.0, scale_ = 0.0;
+    bool divide_ = false;
+};
+
 class Ranks {
 public:
     Ranks() = default;
@@ -41,11 +67,9 @@ public:
     double shareBelow(double v) const;
 
 private:
-    size_t bucketOf(double v) const;
-
     FilledLaterVector<double> sorted_;
+    EvenBuckets buckets_;
     std::vector<size_t> start_;  // start_[b]: the first sorted value of bucket b or above
-    double low_ = 0.0, scale_ = 0.0;
 };
 
 }  // namespace fhost
