@@ -3,6 +3,7 @@
 // loop) and as whole processes (bench/whole_process.h). Figures are printed beside their goals.
 // Usage: anchor_bench PLUGIN_DIR
 #include "bench/anchor_job.h"
+#include "bench/machine.h"
 #include "bench/measure.h"
 #include "bench/whole_process.h"
 #include "host/engine/loader.h"
@@ -136,31 +137,6 @@ double callSeconds(const std::string &dir, int threads)
     return best;
 }
 
-// The clock of the CPU this thread runs on, in Hz: a chain of dependent additions, one a cycle.
-// On a machine shared with others it moves with their load, and every figure with it.
-double clockHz()
-{
-    constexpr uint64_t additions = uint64_t(1) << 28;
-    double best = 0.0;
-    for (int run = 0; run < bench::rounds; ++run) {
-        uint64_t x = 0;
-        const auto t0 = bench::Clock::now();
-        for (uint64_t i = 0; i < additions; i += 4) {
-            x += 1;
-            asm("" : "+r"(x));
-            x += 1;
-            asm("" : "+r"(x));
-            x += 1;
-            asm("" : "+r"(x));
-            x += 1;
-            asm("" : "+r"(x));
-        }
-        const double hz = double(x) / bench::since(t0);
-        best = std::max(best, hz);
-    }
-    return best;
-}
-
 std::vector<int> laneCounts()
 {
     std::vector<int> lanes;
@@ -214,9 +190,10 @@ std::vector<Best> inProcess(const std::string &dir, int threads, Run &inlineRun)
 }
 
 // What a call into a library takes on the CPU of the one-thread runs, and that CPU's clock;
-// and on every thread calling at once.
+// and on every thread calling at once, with what busy cores leave of a thread's speed.
 struct CallCost {
     double seconds = 0.0, hz = 0.0, allSeconds = 0.0;
+    bench::BusyShare busy;
 };
 
 // One figure beside its goal; where it falls short, what the bench can tell of why. On one
@@ -237,10 +214,12 @@ void printRatio(const Coloring &c, int threads, const Best &best, const Run &bas
     if (threads > 1)
         std::printf("      speed-up over 1 thread: fhost %.1f (one lane %.1f), inline %.1f\n"
                     "      a call into a library and back takes %.2f ns with %d threads calling at once (%.2f on one); an iteration "
-                    "makes %d, %.2f of the %.2f ns a thread's iteration may take\n",
+                    "makes %d, %.2f of the %.2f ns a thread's iteration may take\n"
+                    "      with every thread busy, a thread keeps %.2f of its speed alone in code that fills a core (fourteen "
+                    "multiply-adds side by side; the slowest thread %.2f), %.2f in one dependent chain of them\n",
                     best.run.rate() / bestOne.run.rate(), best.rates.front() / bestOne.rates.front(), base.rate() / baseOne.rate(),
                     call.allSeconds * 1e9, threads, call.seconds * 1e9, calls, calls * call.allSeconds * 1e9,
-                    threads / (goal * base.rate()));
+                    threads / (goal * base.rate()), call.busy.filling, call.busy.fillingSlowest, call.busy.chain);
     else if (&plain != &best)
         std::printf("      the coloring's iterate adds %.2f ns an iteration to the %.2f ns of \"none \"; the goal leaves it %.2f ns\n"
                     "      a call into a library and back takes %.2f ns here (%.1f cycles); an iteration makes two, %.2f of the %.2f ns the "
@@ -303,9 +282,11 @@ int main(int argc, char **argv)
     {
         const bench::OnOneCpu pinned;
         one = inProcess(dir, 1, inlineOne);
-        call = {callSeconds(dir, 1), clockHz()};
+        call.seconds = callSeconds(dir, 1);
+        call.hz = bench::clockHz();
     }
     call.allSeconds = callSeconds(dir, threads);
+    call.busy = bench::busyShare(threads);
     const std::vector<Best> all = inProcess(dir, threads, inlineAll);
     std::printf("  inline loop: %.3f G it/s on 1 thread, %.3f on %d; the one-thread runs' CPU at %.2f GHz (dependent additions)\n",
                 inlineOne.rate(), inlineAll.rate(), threads, call.hz * 1e-9);

@@ -1,0 +1,115 @@
+#include "bench/machine.h"
+
+#include "bench/measure.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+double clockHz()
+{
+    constexpr uint64_t additions = uint64_t(1) << 28;
+    double best = 0.0;
+    for (int run = 0; run < rounds; ++run) {
+        uint64_t x = 0;
+        const auto t0 = Clock::now();
+        for (uint64_t i = 0; i < additions; i += 4) {
+            x += 1;
+            asm("" : "+r"(x));
+            x += 1;
+            asm("" : "+r"(x));
+            x += 1;
+            asm("" : "+r"(x));
+            x += 1;
+            asm("" : "+r"(x));
+        }
+        const double hz = double(x) / since(t0);
+        best = std::max(best, hz);
+    }
+    return best;
+}
+
+namespace {
+
+using Pair = double __attribute__((vector_size(16)));
+
+// Multiply-adds a second, until stop is set: fourteen chains side by side, or one (the same
+// work, each step waiting on the one before). Fourteen pairs and the two constants fill the
+// sixteen vector registers, so nothing goes through memory.
+template <bool independent> double multiplyAddsUntil(const std::atomic<bool> &stop)
+{
+    const Pair m = {0.999999, 0.999999}, c = {1e-9, 1e-9};
+    Pair a0 = {0, 0}, a1 = {1, 1}, a2 = {2, 2}, a3 = {3, 3}, a4 = {4, 4}, a5 = {5, 5}, a6 = {6, 6}, a7 = {7, 7}, a8 = {8, 8},
+         a9 = {9, 9}, a10 = {10, 10}, a11 = {11, 11}, a12 = {12, 12}, a13 = {13, 13};
+    auto step = [&](Pair &v) __attribute__((always_inline))
+    {
+        v = v * m + c;
+        asm("" : "+x"(v));
+    };
+    uint64_t rounds = 0;
+    const auto t0 = Clock::now();
+    for (; !stop.load(std::memory_order_relaxed); ++rounds)
+        for (int i = 0; i < 256; ++i)
+            for (Pair *v : {&a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9, &a10, &a11, &a12, &a13})
+                step(independent ? *v : a0);
+    const double seconds = since(t0);
+    const Pair sum = a0 + a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 + a11 + a12 + a13;
+    asm("" : : "x"(sum));
+    return double(rounds) * 256 * 14 * 2 / seconds;
+}
+
+// Each thread's rate with the given number at once, over a tenth of a second.
+template <bool independent> std::vector<double> rates(int threads)
+{
+    std::atomic<bool> stop{false};
+    std::vector<double> rate(static_cast<size_t>(threads));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] { rate[size_t(t)] = multiplyAddsUntil<independent>(stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    for (auto &t : pool)
+        t.join();
+    return rate;
+}
+
+double mean(const std::vector<double> &v)
+{
+    double sum = 0.0;
+    for (double x : v)
+        sum += x;
+    return sum / double(v.size());
+}
+
+// The best of the rounds for one thread alone and for all at once, side by side.
+template <bool independent> void share(int threads, double &meanShare, double &slowestShare)
+{
+    double alone = 0.0, together = 0.0, slowest = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        alone = std::max(alone, rates<independent>(1).front());
+        const std::vector<double> all = rates<independent>(threads);
+        if (mean(all) > together) {
+            together = mean(all);
+            slowest = *std::min_element(all.begin(), all.end());
+        }
+    }
+    meanShare = together / alone;
+    slowestShare = slowest / alone;
+}
+
+}  // namespace
+
+BusyShare busyShare(int threads)
+{
+    BusyShare s;
+    double chainSlowest = 0.0;
+    share<true>(threads, s.filling, s.fillingSlowest);
+    share<false>(threads, s.chain, chainSlowest);
+    return s;
+}
+
+}  // namespace bench
