@@ -50,16 +50,16 @@ template <bool independent> double multiplyAddsUntil(const std::atomic<bool> &st
         v = v * m + c;
         asm("" : "+x"(v));
     };
-    uint64_t rounds = 0;
+    uint64_t passes = 0;
     const auto t0 = Clock::now();
-    for (; !stop.load(std::memory_order_relaxed); ++rounds)
+    for (; !stop.load(std::memory_order_relaxed); ++passes)
         for (int i = 0; i < 256; ++i)
             for (Pair *v : {&a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9, &a10, &a11, &a12, &a13})
                 step(independent ? *v : a0);
     const double seconds = since(t0);
     const Pair sum = a0 + a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 + a11 + a12 + a13;
     asm("" : : "x"(sum));
-    return double(rounds) * 256 * 14 * 2 / seconds;
+    return double(passes) * 256 * 14 * 2 / seconds;
 }
 
 // Each thread's rate with the given number at once, over a tenth of a second.
