@@ -272,7 +272,8 @@ int main(int argc, char **argv)
     const std::string dir = argc > 1 ? argv[1] : fhost::defaultPluginDir();
     const int threads = usableThreads();
     std::printf("anchor job: newtonforms 0 with stalkset, 1024x768, centre -0.5+0i, width 3, maxiter 1000, bailout 4\n");
-    std::printf("machine: %d threads, %s; each figure the best of %d runs, measured side by side, one-thread runs on one CPU\n",
+    std::printf("machine: %d threads, %s; each figure the best of %d runs, measured side by side;\n"
+                "one-thread runs held on one CPU, the one a core-filling loop ran fastest on just before\n",
                 threads, cpuModel().c_str(), bench::rounds);
 
     std::printf("\nin-process: fhost::render (orbits alone) against the inline scalar loop\n");
@@ -280,7 +281,7 @@ int main(int argc, char **argv)
     std::vector<Best> one;
     CallCost call;
     {
-        const bench::OnOneCpu pinned;
+        const bench::OnOneCpu pinned(bench::quietestCpu());
         one = inProcess(dir, 1, inlineOne);
         call.seconds = callSeconds(dir, 1);
         call.hz = bench::clockHz();

@@ -2,6 +2,8 @@
 
 #include "bench/measure.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -62,15 +64,25 @@ template <bool independent> double multiplyAddsUntil(const std::atomic<bool> &st
     return double(passes) * 256 * 14 * 2 / seconds;
 }
 
-// Each thread's rate with the given number at once, over a tenth of a second.
-template <bool independent> std::vector<double> rates(int threads)
+// Each thread's rate with the given number at once, over the window; with a cpu given, the one
+// thread runs there.
+template <bool independent> std::vector<double> rates(int threads, std::chrono::milliseconds window = std::chrono::milliseconds(100),
+                                                      int cpu = -1)
 {
     std::atomic<bool> stop{false};
     std::vector<double> rate(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] { rate[size_t(t)] = multiplyAddsUntil<independent>(stop); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pool.emplace_back([&, t] {
+            if (cpu >= 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                sched_setaffinity(0, sizeof one, &one);
+            }
+            rate[size_t(t)] = multiplyAddsUntil<independent>(stop);
+        });
+    std::this_thread::sleep_for(window);
     stop = true;
     for (auto &t : pool)
         t.join();
@@ -110,6 +122,24 @@ BusyShare busyShare(int threads)
     share<true>(threads, s.filling, s.fillingSlowest);
     share<false>(threads, s.chain, chainSlowest);
     return s;
+}
+
+int quietestCpu()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    int best = -1;
+    double bestRate = 0.0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            // Twice each, the faster counted: a tenant's burst can fall on either look.
+            const double rate = std::max(rates<true>(1, std::chrono::milliseconds(20), cpu).front(),
+                                         rates<true>(1, std::chrono::milliseconds(20), cpu).front());
+            if (best < 0 || rate > bestRate)
+                best = cpu, bestRate = rate;
+        }
+    return best < 0 ? 0 : best;
 }
 
 }  // namespace bench

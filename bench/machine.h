@@ -19,6 +19,10 @@ struct BusyShare {
 };
 BusyShare busyShare(int threads);
 
+// Of the CPUs this process may use, the one on which the fourteen multiply-adds run fastest
+// now: one-thread runs held there are not timed on a core that another tenant keeps busy.
+int quietestCpu();
+
 }  // namespace bench
 
 #endif

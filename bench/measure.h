@@ -47,23 +47,19 @@ inline std::vector<Run> sideBySide(const std::vector<std::function<Run()>> &cont
     return best;
 }
 
-// Holds the calling thread, and the threads and children it starts, on one CPU of those it
-// may use, until it goes: a one-thread run the scheduler moves between CPUs, or onto one whose
-// sibling is busy, ran up to twice as slow on a shared machine.
+// Holds the calling thread, and the threads and children it starts, on the given CPU (where
+// this process may use it) until it goes: a one-thread run the scheduler moves between CPUs,
+// or onto one whose core is busy with other work, ran up to twice as slow on a shared machine.
 class OnOneCpu {
 public:
-    OnOneCpu()
+    explicit OnOneCpu(int cpu)
     {
-        if (sched_getaffinity(0, sizeof all_, &all_) != 0)
+        if (sched_getaffinity(0, sizeof all_, &all_) != 0 || cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &all_))
             return;
         cpu_set_t one;
         CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &all_)) {
-                CPU_SET(cpu, &one);
-                held_ = sched_setaffinity(0, sizeof one, &one) == 0;
-                return;
-            }
+        CPU_SET(cpu, &one);
+        held_ = sched_setaffinity(0, sizeof one, &one) == 0;
     }
     ~OnOneCpu()
     {

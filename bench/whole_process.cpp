@@ -1,5 +1,6 @@
 #include "bench/whole_process.h"
 
+#include "bench/machine.h"
 #include "bench/measure.h"
 
 #include <fcntl.h>
@@ -200,7 +201,7 @@ void wholeProcess(const Programs &p, int threads)
     FhostRun one, all;
     std::vector<Run> single;
     {
-        const OnOneCpu pinned;
+        const OnOneCpu pinned(quietestCpu());
         single = sideBySide({inlineContestant(p, 1), fhostContestant(p, 1, one)});
     }
     std::vector<std::function<Run()>> many = {inlineContestant(p, threads), fhostContestant(p, threads, all)};
