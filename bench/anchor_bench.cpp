@@ -111,26 +111,15 @@ double callUntil(PluginEntryFn bare, const std::atomic<bool> &stop)
 // What one call into a loaded library and its return take, in seconds, on top of what the
 // callee does, with the given number of threads calling at once (the mean of theirs): an
 // iteration makes one call per iterate it calls, and on a busy machine calls slow down more
-// than arithmetic does.
+// than a dependent chain of arithmetic does.
 double callSeconds(const std::string &dir, int threads)
 {
     fhost::Library stalkset;
     const PluginEntryFn bare = bareIterate(stalkset, dir);
-    constexpr double window = 0.1;
     double best = 0.0;
     for (int run = 0; run < bench::rounds; ++run) {
-        std::atomic<bool> stop{false};
-        std::vector<double> perCall(static_cast<size_t>(threads));
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] { perCall[size_t(t)] = callUntil(bare, stop); });
-        std::this_thread::sleep_for(std::chrono::duration<double>(window));
-        stop = true;
-        for (auto &t : pool)
-            t.join();
-        double mean = 0.0;
-        for (double s : perCall)
-            mean += s / threads;
+        const double mean = bench::mean(bench::onThreadsFor(threads, std::chrono::milliseconds(100),
+                                                            [bare](const std::atomic<bool> &stop) { return callUntil(bare, stop); }));
         if (run == 0 || mean < best)
             best = mean;
     }

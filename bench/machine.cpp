@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace bench {
@@ -69,32 +68,7 @@ template <bool independent> double multiplyAddsUntil(const std::atomic<bool> &st
 template <bool independent> std::vector<double> rates(int threads, std::chrono::milliseconds window = std::chrono::milliseconds(100),
                                                       int cpu = -1)
 {
-    std::atomic<bool> stop{false};
-    std::vector<double> rate(static_cast<size_t>(threads));
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            if (cpu >= 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                sched_setaffinity(0, sizeof one, &one);
-            }
-            rate[size_t(t)] = multiplyAddsUntil<independent>(stop);
-        });
-    std::this_thread::sleep_for(window);
-    stop = true;
-    for (auto &t : pool)
-        t.join();
-    return rate;
-}
-
-double mean(const std::vector<double> &v)
-{
-    double sum = 0.0;
-    for (double x : v)
-        sum += x;
-    return sum / double(v.size());
+    return onThreadsFor(threads, window, multiplyAddsUntil<independent>, cpu);
 }
 
 // The best of the rounds for one thread alone and for all at once, side by side.

@@ -4,10 +4,12 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -45,6 +47,39 @@ inline std::vector<Run> sideBySide(const std::vector<std::function<Run()>> &cont
                 best[i] = run;
         }
     return best;
+}
+
+// Runs body on the given number of threads at once for the window, each handed the flag that
+// ends it, and returns what each returned; with a cpu given, the threads are held on it.
+inline std::vector<double> onThreadsFor(int threads, std::chrono::milliseconds window,
+                                        const std::function<double(const std::atomic<bool> &)> &body, int cpu = -1)
+{
+    std::atomic<bool> stop{false};
+    std::vector<double> results(static_cast<size_t>(threads));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            if (cpu >= 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                sched_setaffinity(0, sizeof one, &one);
+            }
+            results[size_t(t)] = body(stop);
+        });
+    std::this_thread::sleep_for(window);
+    stop = true;
+    for (auto &t : pool)
+        t.join();
+    return results;
+}
+
+inline double mean(const std::vector<double> &v)
+{
+    double sum = 0.0;
+    for (double x : v)
+        sum += x;
+    return sum / double(v.size());
 }
 
 // Holds the calling thread, and the threads and children it starts, on the given CPU (where
