@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace fhost {
@@ -39,66 +40,61 @@ double valueOf(const OrbitResult &r, ColorSource source)
 // Pixels are handled in parts of this many; a part's work never depends on the thread count.
 constexpr size_t partPixels = 16384;
 
-// The sources automatic chooses from, in the order it tries them.
-const ColorSource candidates[] = {ColorSource::mean, ColorSource::value1, ColorSource::value2, ColorSource::value3};
-constexpr size_t candidateCount = sizeof candidates / sizeof candidates[0];
+// The sources automatic chooses from: the mean, then the three colour values.
+constexpr size_t candidateCount = 4;
 
-// Whether each candidate takes more than one finite value over the image. A part looks at one
-// candidate at a time, in a tight loop that stops at the first value differing from the part's
-// first; once the mean differs the others no longer matter, since automatic then takes it.
-std::array<bool, candidateCount> variation(const std::vector<OrbitResult> &results, int threads)
+// The least and greatest finite value of some values; low above high where none is finite.
+struct Range {
+    double low = INFINITY, high = -INFINITY;
+    bool varies() const { return low < high; }
+};
+using Ranges = std::array<Range, candidateCount>;
+
+// Each candidate's range over the image. A part reads a pixel's candidates together, and stops
+// early once the mean varies, since automatic then takes it whatever the others hold: their
+// ranges are then only in part, the mean's too.
+Ranges candidateRanges(const std::vector<OrbitResult> &results, int threads)
 {
-    // Per part and candidate: whether it has a finite value, its first one, and whether another one differs.
-    struct Seen {
-        bool any = false, differs = false;
-        double first = 0.0;
-    };
-    std::vector<std::array<Seen, candidateCount>> parts(partCount(results.size(), partPixels));
+    std::vector<Ranges> parts(partCount(results.size(), partPixels));
     forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
-        std::array<Seen, candidateCount> seen;  // stored once: parts share cache lines
-        for (size_t c = 0; c < candidateCount && !seen[0].differs; ++c) {
-            size_t i = begin;
-            while (i < end && !std::isfinite(valueOf(results[i], candidates[c])))
-                ++i;
-            if (i == end)
-                continue;
-            const double first = valueOf(results[i], candidates[c]);
-            while (i < end) {
-                const double v = valueOf(results[i], candidates[c]);
-                if (v != first && std::isfinite(v))
-                    break;
-                ++i;
+        Ranges mine;  // filled here, stored once: parts share cache lines
+        constexpr size_t stride = 256;
+        for (size_t from = begin; from < end && !mine[0].varies(); from += stride)
+            for (size_t i = from; i < std::min(end, from + stride); ++i) {
+                const OrbitResult &r = results[i];
+                const double v[candidateCount] = {r.colorMean, r.color1, r.color2, r.color3};
+                for (size_t c = 0; c < candidateCount; ++c) {
+                    const bool finite = std::isfinite(v[c]);
+                    mine[c] = {std::min(mine[c].low, finite ? v[c] : INFINITY), std::max(mine[c].high, finite ? v[c] : -INFINITY)};
+                }
             }
-            seen[c] = {true, i < end, first};
-        }
-        parts[part] = seen;
+        parts[part] = mine;
     });
-    std::array<bool, candidateCount> varies{};
-    for (size_t c = 0; c < candidateCount; ++c) {
-        const Seen *first = nullptr;
-        for (const auto &part : parts) {
-            const Seen &seen = part[c];
-            varies[c] = varies[c] || seen.differs || (seen.any && first && seen.first != first->first);
-            if (seen.any && !first)
-                first = &seen;
-        }
-    }
-    return varies;
+    Ranges all;
+    for (const Ranges &part : parts)
+        for (size_t c = 0; c < candidateCount; ++c)
+            all[c] = {std::min(all[c].low, part[c].low), std::max(all[c].high, part[c].high)};
+    return all;
 }
 
-ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source, int threads)
+// The source to map. Where automatic finds no source that varies and takes the mean, settled is
+// the mean's range, which leaves a linear stretch nothing to gather.
+ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source, int threads, std::optional<Range> &settled)
 {
     if (source != ColorSource::automatic)
         return source;
-    const auto varies = variation(results, threads);
-    if (varies[0])
+    const Ranges ranges = candidateRanges(results, threads);
+    if (ranges[0].varies())
         return ColorSource::mean;
-    const bool one = varies[1], two = varies[2];
+    const bool one = ranges[1].varies(), two = ranges[2].varies();
     if (one && two)
         return ColorSource::pair;
     if (one || two)
         return one ? ColorSource::value1 : ColorSource::value2;
-    return varies[3] ? ColorSource::value3 : ColorSource::mean;
+    if (ranges[3].varies())
+        return ColorSource::value3;
+    settled = ranges[0];
+    return ColorSource::mean;
 }
 
 // Maps values onto 0..1 palette positions: either stretched over their own range or cyclic.
@@ -171,7 +167,8 @@ void spreadOverDistinct(const Parts &parts, Scale &s, int threads)
     s.span = 1.0;
 }
 
-Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, const ColorMapping &m, int threads)
+Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, const ColorMapping &m, int threads,
+               const std::optional<Range> &settled = std::nullopt)
 {
     Scale s;
     s.offset = m.offset;
@@ -182,6 +179,12 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
         s.density = m.density;
         if (s.map == ValueMap::linear)
             return s;
+    }
+    // No finite value, or one alone: the stretch below ends at that value and a span of 1.
+    if (settled && s.map == ValueMap::linear) {
+        if (settled->low <= settled->high)
+            s.low = settled->low;
+        return s;
     }
     // The finite values in pixel order, gathered part by part: the same list, and so the same
     // percentiles, as one pass over the image.
@@ -293,8 +296,9 @@ struct ImageColours::Scales {
 ImageColours::ImageColours(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads)
 {
     ColorMapping mapping = chosen;
-    mapping.source = chooseSource(results, chosen.source, threads);
-    Scale hue = scaleFor(results, mapping.source, mapping, threads);
+    std::optional<Range> settled;
+    mapping.source = chooseSource(results, chosen.source, threads, settled);
+    Scale hue = scaleFor(results, mapping.source, mapping, threads, settled);
     Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
     scales_.reset(new Scales{mapping.source, std::move(hue), std::move(light), tableOf(mapping)});
 }
