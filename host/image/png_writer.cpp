@@ -73,11 +73,12 @@ template <size_t bpp> void filterRow(const uint8_t *row, const uint8_t *prev, si
                                           filterWith<3, bpp, false>, filterWith<4, bpp, false>};
     static constexpr Filter written[5] = {filterWith<0, bpp, true>, filterWith<1, bpp, true>, filterWith<2, bpp, true>,
                                           filterWith<3, bpp, true>, filterWith<4, bpp, true>};
+    // A sum of 0 is the least there is: no later type can take its place (flat rows, under Up).
     size_t best = 0;
-    uint32_t least = 0;
-    for (size_t type = 0; type < 5; ++type) {
+    uint32_t least = counted[0](row, prev, size, nullptr);
+    for (size_t type = 1; type < 5 && least > 0; ++type) {
         const uint32_t cost = counted[type](row, prev, size, nullptr);
-        if (type == 0 || cost < least)
+        if (cost < least)
             best = type, least = cost;
     }
     written[best](row, prev, size, out);
