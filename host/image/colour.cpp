@@ -78,7 +78,7 @@ Ranges candidateRanges(const std::vector<OrbitResult> &results, int threads)
 }
 
 // The source to map. Where automatic finds no source that varies and takes the mean, settled is
-// the mean's range, which leaves a linear stretch nothing to gather.
+// the mean's range, which leaves nothing to gather.
 ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source, int threads, std::optional<Range> &settled)
 {
     if (source != ColorSource::automatic)
@@ -180,33 +180,36 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
         if (s.map == ValueMap::linear)
             return s;
     }
-    // No finite value, or one alone: the stretch below ends at that value and a span of 1.
-    if (settled && s.map == ValueMap::linear) {
-        if (settled->low <= settled->high)
-            s.low = settled->low;
-        return s;
-    }
     // The finite values in pixel order, gathered part by part: the same list, and so the same
     // percentiles, as one pass over the image.
     // One buffer, each part at its pixels' place: a buffer of its own for each part cost a
     // mapping, its first touch and its unmapping apiece.
     // Each part's extent is taken on the way.
-    FilledLaterVector<double> buffer(results.size());
-    Parts found(partCount(results.size(), partPixels));
+    // Where no value varies, the one value, if any, stands for all: each map below places a
+    // value by the range and by the share of values below it, the same for one copy as for many.
+    FilledLaterVector<double> buffer(settled ? 1 : results.size());
+    Parts found(settled ? 1 : partCount(results.size(), partPixels));
     std::vector<ValueExtent> extents(found.size());
-    forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
-        double *out = buffer.data() + begin;
-        ValueExtent mine;
-        for (size_t i = begin; i < end; ++i) {
-            const double v = valueOf(results[i], source);
-            if (std::isfinite(v)) {
-                out[mine.count] = v;
-                mine = {std::min(mine.low, v), std::max(mine.high, v), mine.count + 1};
+    if (settled) {
+        const bool one = settled->low <= settled->high;
+        buffer[0] = settled->low;
+        found[0] = {buffer.data(), one ? 1u : 0u};
+        extents[0] = one ? ValueExtent{settled->low, settled->high, 1} : ValueExtent{};
+    } else {
+        forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
+            double *out = buffer.data() + begin;
+            ValueExtent mine;
+            for (size_t i = begin; i < end; ++i) {
+                const double v = valueOf(results[i], source);
+                if (std::isfinite(v)) {
+                    out[mine.count] = v;
+                    mine = {std::min(mine.low, v), std::max(mine.high, v), mine.count + 1};
+                }
             }
-        }
-        found[part] = {out, mine.count};
-        extents[part] = mine;
-    });
+            found[part] = {out, mine.count};
+            extents[part] = mine;
+        });
+    }
     const ValueExtent extent = joined(extents);
     if (extent.count == 0)
         return s;

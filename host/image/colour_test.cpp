@@ -57,6 +57,7 @@ struct Case {
     double density, offset;
     const char *palette;
     uint64_t hash;
+    fhost::ValueMap map = fhost::ValueMap::linear;
 };
 
 const Case cases[] = {
@@ -70,6 +71,10 @@ const Case cases[] = {
     {Varying::value3, ColorSource::automatic, 0.0, 0.9, "ember", 2230861764933800042ull},
     {Varying::value3, ColorSource::value3, 2.0, 0.0, "gray", 10113028237058549737ull},
     {Varying::nothing, ColorSource::automatic, 0.0, 0.0, "ember", 2482928778298317909ull},
+    {Varying::nothing, ColorSource::automatic, 0.0, 0.4, "ocean", 16142277868694103121ull, fhost::ValueMap::log},
+    {Varying::nothing, ColorSource::automatic, 0.0, 0.0, "rainbow", 13584048695351203125ull, fhost::ValueMap::histogram},
+    {Varying::nothing, ColorSource::automatic, 0.7, 0.2, "ember", 2633589032063323285ull, fhost::ValueMap::histogram},
+    {Varying::nothing, ColorSource::automatic, 1.5, 0.0, "gray", 18250008316595823013ull, fhost::ValueMap::log},
 };
 
 TEST(Colour, SameBytesForAnyThreadCountAndAsBefore)
@@ -81,6 +86,7 @@ TEST(Colour, SameBytesForAnyThreadCountAndAsBefore)
         mapping.source = c.source;
         mapping.density = c.density;
         mapping.offset = c.offset;
+        mapping.map = c.map;
         const fhost::LinearImage one = fhost::colourImage(results, mapping, 1);
         const size_t k = size_t(&c - cases);
         EXPECT_EQ(fnv(fhost::encodeSrgb(one, 8, 1)), c.hash) << "case " << k;
