@@ -62,6 +62,7 @@ parity: all win32
 
 # Measures and prints ratios; run on a quiet machine.
 bench: all
+	@sh cmake/deps.sh bench
 	$(BUILD)/bin/anchor_bench $(BUILD)/plugins
 	$(BUILD)/bin/iterate_bench $(BUILD)/plugins --benchmark_min_time=0.05
 	$(BUILD)/bin/serve_bench $(BUILD)/bin/fhost $(BUILD)/plugins
