@@ -1,4 +1,4 @@
-// The engine: calling order, layouts, bit-identical renders for any threads and lanes.
+// The engine: calling order, layouts, bit-identical renders for any threads, lanes and width.
 // Arguments: newtonforms, stalkset, the order-probe fixture and stalkdim.
 #include "host/engine/render.h"
 #include "host/engine/results_testing.h"
@@ -99,6 +99,37 @@ TEST(Render, IsBitIdenticalForAnyThreadsAndLanes)
                 ASSERT_TRUE(fhost::render(job, other, stats, error)) << error;
                 EXPECT_TRUE(fhost::sameResults(reference, other)) << "coloring " << coloring << ", " << threads << " threads, " << lanes << " lanes";
             }
+    }
+}
+
+// Rows are handed out in parts: widths about a part's width and its multiples, on one thread
+// and on several, give each pixel its own orbit, run here one by one.
+TEST(Render, EveryPixelIsItsOwnOrbitAtAnyWidth)
+{
+    const fhost::Library formula = loadOrDie(newtonformsPath), coloring = loadOrDie(stalksetPath);
+    fhost::OrbitDriver driver(formula, 0, coloring, 1);
+    driver.params.maxiter = 60;
+    driver.select();
+    for (int width : {1, 255, 256, 257, 511, 513, 1000}) {
+        fhost::RenderJob job;
+        job.formulaPath = newtonformsPath;
+        job.coloringPath = stalksetPath;
+        job.coloringEntry = 1;
+        job.params = driver.params;
+        job.view.width = width;
+        job.view.height = 3;
+        std::vector<fhost::OrbitResult> expected;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < width; ++column)
+                expected.push_back(driver.run(fhost::pixelInput(job.view, column, row)));
+        for (int threads : {1, 3}) {
+            job.threads = threads;
+            std::vector<fhost::OrbitResult> results(expected.size(), fhost::OrbitResult(-1, false, 0.0, 0.0, 0.0, 0.0));
+            fhost::RenderStats stats;
+            std::string error;
+            ASSERT_TRUE(fhost::render(job, results, stats, error)) << error;
+            EXPECT_TRUE(fhost::sameResults(expected, results)) << width << " pixels wide, " << threads << " threads";
+        }
     }
 }
 

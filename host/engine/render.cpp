@@ -54,25 +54,37 @@ OrbitInput pixelInput(const View &view, int column, int row) { return Plane(view
 
 namespace {
 
-// Rows are handed out whole; a thread's lanes take the pixels of its current row in turn. The
-// threads that found no more rows are counted, so that the render learns at once that the
-// last one is done rather than at its next look at the progress.
+// Rows are handed out in pieces of about pieceWidth pixels; a thread's lanes take the pixels of
+// its current piece in turn. Pieces, not whole rows: the last pieces handed out bound how long
+// the first thread out of work waits for the last, and a row inside the set takes a thread
+// milliseconds. The threads that found no more pieces are counted, so that the render learns
+// at once that the last one is done rather than at its next look at the progress.
+constexpr int pieceWidth = 256;
+
 struct RowSource {
-    RowSource(int first, int count, int threads) : first(first), order(size_t(count), size_t(std::max(threads, 1))) {}
-    bool claim(int &row)
+    RowSource(int first, int count, int width, int threads)
+        : first(first), width(width), pieces(std::max(1, width / pieceWidth)),
+          order(size_t(count) * size_t(pieces), size_t(std::max(threads, 1)))
+    {
+    }
+    // The next piece: the row, and the columns from begin up to end.
+    bool claim(int &row, int &begin, int &end)
     {
         for (;;) {
             const size_t c = next.fetch_add(1, std::memory_order_relaxed);
             if (c >= order.claims())
                 return false;
-            size_t r;
-            if (order.item(c, r)) {
-                row = first + int(r);
+            size_t p;
+            if (order.item(c, p)) {
+                row = first + int(p / size_t(pieces));
+                const int piece = int(p % size_t(pieces));
+                begin = int(int64_t(width) * piece / pieces);
+                end = int(int64_t(width) * (piece + 1) / pieces);
                 return true;
             }
         }
     }
-    // The threads finish the rows they hold and find no more.
+    // The threads finish the pieces they hold and find no more.
     void stop() { next.store(order.claims()); }
 
     void threadDone()
@@ -82,8 +94,8 @@ struct RowSource {
         finished.notify_all();
     }
 
-    const int first;
-    const SpreadOrder order;  // rows far apart for consecutive claims
+    const int first, width, pieces;
+    const SpreadOrder order;  // pieces far apart for consecutive claims
     std::atomic<size_t> next{0};
     std::mutex mutex;
     std::condition_variable finished;
@@ -102,10 +114,9 @@ public:
     // The next pixel: its index in the image, and where it lies.
     bool next(int &index, int &column, int &row)
     {
-        if (column_ >= width_) {
-            if (!rows_.claim(row_))
+        if (column_ >= end_) {
+            if (!rows_.claim(row_, column_, end_))
                 return false;
-            column_ = 0;
         }
         column = column_++;
         row = row_;
@@ -116,7 +127,7 @@ public:
 private:
     RowSource &rows_;
     int width_;
-    int row_ = 0, column_ = 0x7fffffff;
+    int row_ = 0, column_ = 0, end_ = 0;
 };
 
 // What one thread's lanes share: their drivers, the pixels and where the results go.
@@ -357,7 +368,7 @@ bool render(const RenderJob &job, std::vector<OrbitResult> &results, RenderStats
     results.clear();
     results.resize(pixels);
     const auto rendering = std::chrono::steady_clock::now();
-    RowSource rows(firstRow, rowCount, threads);
+    RowSource rows(firstRow, rowCount, view.width, threads);
     std::vector<Progress> perThread(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
