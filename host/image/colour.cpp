@@ -43,57 +43,59 @@ constexpr size_t partPixels = 16384;
 // The sources automatic chooses from: the mean, then the three colour values.
 constexpr size_t candidateCount = 4;
 
-// The least and greatest finite value of some values; low above high where none is finite.
-struct Range {
-    double low = INFINITY, high = -INFINITY;
-    bool varies() const { return low < high; }
-};
-using Ranges = std::array<Range, candidateCount>;
+// Each candidate's finite values: their least, greatest and count.
+using Extents = std::array<ValueExtent, candidateCount>;
 
-// Each candidate's range over the image. A part reads a pixel's candidates together, and stops
+bool varies(const ValueExtent &e) { return e.low < e.high; }
+
+// Each candidate's extent over the image. A part reads a pixel's candidates together, and stops
 // early once the mean varies, since automatic then takes it whatever the others hold: their
-// ranges are then only in part, the mean's too.
-Ranges candidateRanges(const std::vector<OrbitResult> &results, int threads)
+// extents are then only in part, the mean's too.
+Extents candidateExtents(const std::vector<OrbitResult> &results, int threads)
 {
-    std::vector<Ranges> parts(partCount(results.size(), partPixels));
+    std::vector<Extents> parts(partCount(results.size(), partPixels));
     forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
-        Ranges mine;  // filled here, stored once: parts share cache lines
+        Extents mine;  // filled here, stored once: parts share cache lines
         constexpr size_t stride = 256;
-        for (size_t from = begin; from < end && !mine[0].varies(); from += stride)
+        for (size_t from = begin; from < end && !varies(mine[0]); from += stride)
             for (size_t i = from; i < std::min(end, from + stride); ++i) {
                 const OrbitResult &r = results[i];
                 const double v[candidateCount] = {r.colorMean, r.color1, r.color2, r.color3};
                 for (size_t c = 0; c < candidateCount; ++c) {
                     const bool finite = std::isfinite(v[c]);
-                    mine[c] = {std::min(mine[c].low, finite ? v[c] : INFINITY), std::max(mine[c].high, finite ? v[c] : -INFINITY)};
+                    mine[c] = {std::min(mine[c].low, finite ? v[c] : INFINITY), std::max(mine[c].high, finite ? v[c] : -INFINITY),
+                               mine[c].count + finite};
                 }
             }
         parts[part] = mine;
     });
-    Ranges all;
-    for (const Ranges &part : parts)
-        for (size_t c = 0; c < candidateCount; ++c)
-            all[c] = {std::min(all[c].low, part[c].low), std::max(all[c].high, part[c].high)};
+    Extents all;
+    for (size_t c = 0; c < candidateCount; ++c) {
+        std::vector<ValueExtent> ofCandidate;
+        for (const Extents &part : parts)
+            ofCandidate.push_back(part[c]);
+        all[c] = joined(ofCandidate);
+    }
     return all;
 }
 
 // The source to map. Where automatic finds no source that varies and takes the mean, settled is
-// the mean's range, which leaves nothing to gather.
-ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source, int threads, std::optional<Range> &settled)
+// the mean's extent, which leaves nothing to gather.
+ColorSource chooseSource(const std::vector<OrbitResult> &results, ColorSource source, int threads, std::optional<ValueExtent> &settled)
 {
     if (source != ColorSource::automatic)
         return source;
-    const Ranges ranges = candidateRanges(results, threads);
-    if (ranges[0].varies())
+    const Extents extents = candidateExtents(results, threads);
+    if (varies(extents[0]))
         return ColorSource::mean;
-    const bool one = ranges[1].varies(), two = ranges[2].varies();
+    const bool one = varies(extents[1]), two = varies(extents[2]);
     if (one && two)
         return ColorSource::pair;
     if (one || two)
         return one ? ColorSource::value1 : ColorSource::value2;
-    if (ranges[3].varies())
+    if (varies(extents[3]))
         return ColorSource::value3;
-    settled = ranges[0];
+    settled = extents[0];
     return ColorSource::mean;
 }
 
@@ -168,7 +170,7 @@ void spreadOverDistinct(const Parts &parts, Scale &s, int threads)
 }
 
 Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, const ColorMapping &m, int threads,
-               const std::optional<Range> &settled = std::nullopt)
+               const std::optional<ValueExtent> &settled = std::nullopt)
 {
     Scale s;
     s.offset = m.offset;
@@ -191,10 +193,9 @@ Scale scaleFor(const std::vector<OrbitResult> &results, ColorSource source, cons
     Parts found(settled ? 1 : partCount(results.size(), partPixels));
     std::vector<ValueExtent> extents(found.size());
     if (settled) {
-        const bool one = settled->low <= settled->high;
         buffer[0] = settled->low;
-        found[0] = {buffer.data(), one ? 1u : 0u};
-        extents[0] = one ? ValueExtent{settled->low, settled->high, 1} : ValueExtent{};
+        extents[0] = {settled->low, settled->high, std::min<size_t>(settled->count, 1)};
+        found[0] = {buffer.data(), extents[0].count};
     } else {
         forEachRange(results.size(), partPixels, threads, [&](size_t part, size_t begin, size_t end) {
             double *out = buffer.data() + begin;
@@ -299,7 +300,7 @@ struct ImageColours::Scales {
 ImageColours::ImageColours(const std::vector<OrbitResult> &results, const ColorMapping &chosen, int threads)
 {
     ColorMapping mapping = chosen;
-    std::optional<Range> settled;
+    std::optional<ValueExtent> settled;
     mapping.source = chooseSource(results, chosen.source, threads, settled);
     Scale hue = scaleFor(results, mapping.source, mapping, threads, settled);
     Scale light = mapping.source == ColorSource::pair ? scaleFor(results, ColorSource::value2, mapping, threads) : Scale{};
