@@ -271,8 +271,8 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--lanes", "K", "orbits each thread advances in turn (4 on up to 4 threads, else 2)",
              [&](const std::string &v) { o.run.lanes = int(parseInt("--lanes", v, 1, maxLanes)); });
     addValue(c, "--copies", "lane|thread",
-             "loaded copies of the libraries: one per lane, or one per thread shared by its lanes, faster but only for "
-             "libraries that keep no per-orbit values in module storage (lane)",
+             "loaded copies of the libraries: one per lane, or one per thread shared by its lanes (fewer to load; right only "
+             "for libraries that keep no per-orbit values in module storage) (lane)",
              [&](const std::string &v) {
                  if (v != "thread" && v != "lane")
                      fail("--copies: '" + shown(v) + "' is not lane or thread");
