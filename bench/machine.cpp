@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -71,8 +73,9 @@ template <bool independent> std::vector<double> rates(int threads, std::chrono::
     return onThreadsFor(threads, window, multiplyAddsUntil<independent>, cpu);
 }
 
-// The best of the rounds for one thread alone and for all at once, side by side.
-template <bool independent> void share(int threads, double &meanShare, double &slowestShare)
+// The best of the rounds for one thread alone and for all at once, side by side: all threads'
+// mean and the slowest of them, each against one alone.
+template <bool independent> std::pair<double, double> share(int threads)
 {
     double alone = 0.0, together = 0.0, slowest = 0.0;
     for (int round = 0; round < rounds; ++round) {
@@ -83,8 +86,7 @@ template <bool independent> void share(int threads, double &meanShare, double &s
             slowest = *std::min_element(all.begin(), all.end());
         }
     }
-    meanShare = together / alone;
-    slowestShare = slowest / alone;
+    return {together / alone, slowest / alone};
 }
 
 }  // namespace
@@ -92,9 +94,8 @@ template <bool independent> void share(int threads, double &meanShare, double &s
 BusyShare busyShare(int threads)
 {
     BusyShare s;
-    double chainSlowest = 0.0;
-    share<true>(threads, s.filling, s.fillingSlowest);
-    share<false>(threads, s.chain, chainSlowest);
+    std::tie(s.filling, s.fillingSlowest) = share<true>(threads);
+    s.chain = share<false>(threads).first;
     return s;
 }
 

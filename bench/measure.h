@@ -49,6 +49,15 @@ inline std::vector<Run> sideBySide(const std::vector<std::function<Run()>> &cont
     return best;
 }
 
+// Holds the calling thread on one CPU; false where the system refuses.
+inline bool holdOn(int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
 // Runs body on the given number of threads at once for the window, each handed the flag that
 // ends it, and returns what each returned; with a cpu given, the threads are held on it.
 inline std::vector<double> onThreadsFor(int threads, std::chrono::milliseconds window,
@@ -59,12 +68,8 @@ inline std::vector<double> onThreadsFor(int threads, std::chrono::milliseconds w
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
-            if (cpu >= 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                sched_setaffinity(0, sizeof one, &one);
-            }
+            if (cpu >= 0)
+                holdOn(cpu);
             results[size_t(t)] = body(stop);
         });
     std::this_thread::sleep_for(window);
@@ -91,10 +96,7 @@ public:
     {
         if (sched_getaffinity(0, sizeof all_, &all_) != 0 || cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &all_))
             return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+        held_ = holdOn(cpu);
     }
     ~OnOneCpu()
     {
