@@ -25,6 +25,9 @@ int assemble(const AssembleOptions &o)
     std::string error;
     if (!checkOutputTarget(o.output, error))
         fail(error);
+    for (const std::string &path : o.strips)
+        if (sameFile(path, o.output))
+            fail("-o and a strip name the same file '" + shown(path) + "'");
     Strip first;
     std::vector<std::string> seen;
     std::vector<OrbitResult> results;

@@ -194,10 +194,12 @@ strip 1 is given twice|assemble -o "$work/j.png" "$work/s0.strip" "$work/s1.stri
 truncated (1000 of|assemble -o "$work/j.png" "$work/s0.strip" "$work/s1.strip" "$work/cut.strip"
 a strip of another render|assemble -o "$work/j.png" "$work/s0.strip" "$work/s1.strip" "$work/other.strip"
 not a strip file|assemble -o "$work/j.png" "$work/whole.png"
+-o and a strip name the same file|assemble -o "$work/s0.strip" "$work/s0.strip" "$work/s1.strip" "$work/s2.strip"
 --tile: 5 is outside 0..2|$traps --tile 5/3 -o "$work/x"
 --tile: 31 strips are more than the image's 30 rows|$traps --tile 0/31 -o "$work/x"
 CASES
 [ -e "$work/j.png" ] && { echo "FAIL: a refused assemble left its image"; failures=$((failures + 1)); }
+expect 0 "" assemble -o "$work/again.png" "$work/s0.strip" "$work/s1.strip" "$work/s2.strip"
 
 # A flat image says why in one line on standard error, even with --quiet; one with structure says nothing.
 while IFS='|' read -r pattern args; do

@@ -36,6 +36,7 @@ expect 0 "" $R -o link.png
 [ -L link.png ] && [ -f target.png ] && ok || bad "a symbolic link was replaced rather than written through"
 mkfifo fifo
 touch mode.png; chmod 640 mode.png
+cp "$plugins/palettes/ice.map" own.map
 long=$(printf 'n%.0s' $(seq 250)).png
 while IFS='|' read -r status pattern args; do
   eval "expect $status \"\$pattern\" $R $args"
@@ -44,11 +45,14 @@ done <<EOF2
 2|/dev/null: is not a regular file|-o /dev/null
 2|-o and --save-scene name the same file|-o s.x --save-scene ./s.x
 2|-o and --save-scene name the same file|-o link.png --save-scene target.png
+2|--palette and -o name the same file|--palette own.map -o ./own.map
+2|--palette and --save-scene name the same file|--palette ./own.map -o p.png --save-scene own.map
 0||-o mode.png
 0||-o $long
 1|cannot be written|-o /dev/full/x.png
 EOF2
 [ -p fifo ] && ok || bad "the FIFO was replaced"
+cmp -s own.map "$plugins/palettes/ice.map" && [ ! -e p.png ] && ok || bad "a palette file was replaced, or its render left an image"
 [ "$(stat -c %a mode.png)" = 640 ] && ok || bad "an existing file lost its permission bits"
 $R -o - | head -c 4 | od -An -c | tr -d ' \n' | grep -q '211PNG' && ok || bad "-o - did not write a PNG to standard output"
 expect 0 "" $R -o in.json --save-scene in.json.saved

@@ -77,18 +77,20 @@ int renderStrip(const RenderOptions &o, const Scene &saved, const Globals &globa
 }
 
 // The files a render reads and writes: outputs that exist must be regular files, and no two
-// roles may name one file, whatever the spelling.
-void checkFiles(const RenderOptions &o)
+// roles may name one file, whatever the spelling, so that no output replaces what was read.
+void checkFiles(const RenderOptions &o, const Globals &globals)
 {
     std::string error;
     for (const std::string *out : {&o.output, &o.sceneOut})
         if (!out->empty() && !checkOutputTarget(*out, error))
             fail(error);
+    const std::string palette = o.palette ? paletteFile(*o.palette, globals.pluginDir) : "";
     const struct {
         const std::string &a, &b;
         const char *roles;
     } pairs[] = {{o.sceneIn, o.output, "--scene and -o"}, {o.sceneIn, o.sceneOut, "--scene and --save-scene"},
-                 {o.output, o.sceneOut, "-o and --save-scene"}};
+                 {o.output, o.sceneOut, "-o and --save-scene"}, {palette, o.output, "--palette and -o"},
+                 {palette, o.sceneOut, "--palette and --save-scene"}};
     for (const auto &p : pairs)
         if (!p.a.empty() && !p.b.empty() && sameFile(p.a, p.b))
             fail(std::string(p.roles) + " name the same file '" + shown(p.b) + "'");
@@ -125,7 +127,7 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     if (scene.formula.empty() || scene.coloring.empty())
         fail(std::string("render needs ") + (scene.formula.empty() ? "--formula" : "--coloring") +
              (o.noPreset ? " with --no-preset" : ": the entry given has no preset partner"));
-    checkFiles(o);
+    checkFiles(o, globals);
     if (scene.view.julia && (scene.view.z0x != 0 || scene.view.z0y != 0))
         fail("--z0: in Julia mode the pixel is the starting z");
     // A scene's dialog settings belong to its coloring.

@@ -177,19 +177,29 @@ std::vector<std::string> paletteNames(const std::string &pluginDir)
     return names;
 }
 
+std::string paletteFile(const std::string &text, const std::string &pluginDir)
+{
+    if (text.empty() || findBuiltinPalette(text))
+        return "";
+    if (text.find_first_of("/\\") != std::string::npos || hasPaletteSuffix(text))
+        return text;
+    for (const char *suffix : paletteSuffixes) {
+        const std::filesystem::path shipped = std::filesystem::path(pluginDir) / "palettes" / (text + suffix);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(shipped, ec))
+            return shipped.string();
+    }
+    return "";
+}
+
 bool findPalette(const std::string &text, const std::string &pluginDir, Palette &palette, bool &builtin, std::string &error)
 {
     builtin = findBuiltinPalette(text) != nullptr;
     if (builtin)
         return true;
-    if (text.find_first_of("/\\") != std::string::npos || hasPaletteSuffix(text))
-        return readPaletteFile(text, palette, error);
-    for (const char *suffix : paletteSuffixes) {
-        const std::filesystem::path shipped = std::filesystem::path(pluginDir) / "palettes" / (text + suffix);
-        std::error_code ec;
-        if (!text.empty() && std::filesystem::is_regular_file(shipped, ec))
-            return readPaletteFile(shipped.string(), palette, error);
-    }
+    const std::string file = paletteFile(text, pluginDir);
+    if (!file.empty())
+        return readPaletteFile(file, palette, error);
     error = "unknown palette '" + text + "' (fhost render --palette help)";
     return false;
 }

@@ -19,6 +19,10 @@ bool readPaletteFile(const std::string &path, Palette &palette, std::string &err
 // (<pluginDir>/palettes/NAME.map or NAME.ggr, sorted) whose names no built-in takes.
 std::vector<std::string> paletteNames(const std::string &pluginDir);
 
+// The file --palette reads for text: a path as given (anything with a folder or a .map/.ggr
+// suffix) or a shipped palette's; empty for a built-in or a name that none has.
+std::string paletteFile(const std::string &text, const std::string &pluginDir);
+
 // What --palette names: a built-in (builtin set, palette untouched), a shipped palette by name,
 // or a file by its path (anything with a folder or a .map/.ggr suffix).
 bool findPalette(const std::string &text, const std::string &pluginDir, Palette &palette, bool &builtin, std::string &error);
