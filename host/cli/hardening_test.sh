@@ -52,6 +52,7 @@ done <<EOF2
 1|cannot be written|-o /dev/full/x.png
 EOF2
 [ -p fifo ] && ok || bad "the FIFO was replaced"
+expect 2 "fifo: not a regular file" $fhost assemble -o f.png fifo
 cmp -s own.map "$plugins/palettes/ice.map" && [ ! -e p.png ] && ok || bad "a palette file was replaced, or its render left an image"
 [ "$(stat -c %a mode.png)" = 640 ] && ok || bad "an existing file lost its permission bits"
 $R -o - | head -c 4 | od -An -c | tr -d ' \n' | grep -q '211PNG' && ok || bad "-o - did not write a PNG to standard output"
@@ -100,6 +101,9 @@ if ldd "$fhost" | grep -q libasan; then
   echo "sanitized build: the address-space limit case is skipped"
 else
   expect 1 "need about" prlimit --as=3000000000 $R --size 1024x1024 --threads 1024 -o p.png
+  # A file as large as memory given as a strip is refused by its first bytes.
+  truncate -s 8G big.strip
+  expect 2 "big.strip: not a strip file" prlimit --as=1000000000 $fhost assemble -o big.png big.strip
 fi
 expect 1 "vm.max_map_count" $R --size 64x2000 --threads 1024 --lanes 8 -o q.png
 expect 0 "" $R --size 64x2000 --threads 1024 --lanes 8 --copies thread -o q1.png

@@ -70,13 +70,17 @@ bool writeStrip(const std::string &path, const Strip &strip, std::string &error)
 bool readStrip(const std::string &path, Strip &strip, std::string &error)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": no such strip file";
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such strip file");
         return false;
     }
+    // The header first: any other file, however large, is refused without being read whole.
+    const uint64_t fileSize = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < headerBytes || std::memcmp(bytes.data(), magic, sizeof magic) != 0) {
+    std::string bytes(headerBytes, '\0');
+    in.read(bytes.data(), std::streamsize(headerBytes));
+    if (ec || size_t(in.gcount()) < headerBytes || std::memcmp(bytes.data(), magic, sizeof magic) != 0) {
         error = path + ": not a strip file (fhost render --tile writes them)";
         return false;
     }
@@ -93,9 +97,15 @@ bool readStrip(const std::string &path, Strip &strip, std::string &error)
         return false;
     }
     const uint64_t size = headerBytes + v[6] + pixels * resultBytes + 8;
-    if (bytes.size() != size) {
-        error = path + (bytes.size() < size ? ": truncated (" : ": longer than its header says (") + std::to_string(bytes.size()) +
-                " of " + std::to_string(size) + " bytes)";
+    if (fileSize != size) {
+        error = path + (fileSize < size ? ": truncated (" : ": longer than its header says (") + std::to_string(fileSize) + " of " +
+                std::to_string(size) + " bytes)";
+        return false;
+    }
+    bytes.resize(size_t(size));
+    in.read(bytes.data() + headerBytes, std::streamsize(size - headerBytes));
+    if (uint64_t(in.gcount()) != size - headerBytes) {
+        error = path + ": cannot be read";
         return false;
     }
     const size_t end = size_t(size - 8);
