@@ -45,6 +45,8 @@ int dialog(DialogOptions &o, const Globals &globals)
     }
     EntryChoice coloring;
     loadEntry("dialog", o.entry[0], globals.pluginDir, coloring);
+    if (!o.sceneOut.empty() && sameFile(coloring.library.path(), o.sceneOut))
+        fail("the coloring and --save-scene name the same file '" + shown(o.sceneOut) + "'");
     // The record a render of this coloring starts from, so the dialog shows its real defaults.
     Scene scene;
     if (!o.noPreset)

@@ -127,6 +127,8 @@ done <<EOF2
 0||list libm.so.6
 2|--formula: $plugins/stalkset.so is a coloring library|render --formula stalkset:1 --coloring newtonforms:0 -o a.png
 2|--coloring: mynewton.so is a formula library|render --formula newtonforms:0 --coloring mynewton.so:0 -o a.png
+2|--formula and -o name the same file|render --formula mynewton.so:0 --coloring stalkset:1 --size 8x6 -o ./mynewton.so
+2|--coloring and --save-scene name the same file|render --formula mynewton.so:0 --coloring libm.so.6:1 --size 8x6 -o l.png --save-scene libm.so.6
 0||render --formula mynewton.so:0 --coloring stalkset:1 --size 8x6 -o mine.png
 EOF2
 $fhost list libm.so.6 | grep -q '^libm.so.6: 14 entries' && ok || bad "a local libm.so.6 was not the file given"
@@ -182,6 +184,10 @@ samepixels o1.png o2.png && ok || bad "a list choice by its label differs from t
 expect 2 "$(printf 'x%.0s' $(seq 200))..." $fhost list "$(printf 'x%.0s' $(seq 100000))" --plugins "$plugins"
 [ "$(wc -c <err)" -lt 400 ] && ok || bad "a 100,000-character name printed $(wc -c <err) bytes"
 printf 'cancel\n' | $fhost dialog reliefcolor:1 --plugins "$plugins" >/dev/null; [ $? -eq 1 ] && ok || bad "a cancelled dialog did not exit 1"
+cp "$plugins/reliefcolor.so" myrelief.so
+printf 'ok\n' >ok.txt
+expect 2 "the coloring and --save-scene name the same file" sh -c "$fhost dialog ./myrelief.so:1 --save-scene myrelief.so --plugins $plugins <ok.txt"
+cmp -s myrelief.so "$plugins/reliefcolor.so" && ok || bad "a dialog's --save-scene replaced its coloring library"
 $fhost dialog reliefcolor:1 --plugins "$plugins" </dev/null >/dev/null; [ $? -eq 1 ] && ok || bad "the end of input did not exit 1"
 for c in list render gallery dialog validate; do
   $fhost $c --help >/dev/null && $fhost $c -h >/dev/null && ok || bad "fhost $c --help"
