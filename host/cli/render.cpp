@@ -93,11 +93,17 @@ void checkFiles(const RenderOptions &o, const Globals &globals)
     const struct {
         const std::string &a, &b;
         const char *roles;
-    } pairs[] = {{o.sceneIn, o.output, "--scene and -o"},         {o.sceneIn, o.sceneOut, "--scene and --save-scene"},
-                 {o.output, o.sceneOut, "-o and --save-scene"},    {palette, o.output, "--palette and -o"},
-                 {palette, o.sceneOut, "--palette and --save-scene"}, {formula, o.output, "--formula and -o"},
-                 {formula, o.sceneOut, "--formula and --save-scene"}, {coloring, o.output, "--coloring and -o"},
-                 {coloring, o.sceneOut, "--coloring and --save-scene"}};
+    } pairs[] = {
+        {o.sceneIn, o.output, "--scene and -o"},
+        {o.sceneIn, o.sceneOut, "--scene and --save-scene"},
+        {o.output, o.sceneOut, "-o and --save-scene"},
+        {palette, o.output, "--palette and -o"},
+        {palette, o.sceneOut, "--palette and --save-scene"},
+        {formula, o.output, "--formula and -o"},
+        {formula, o.sceneOut, "--formula and --save-scene"},
+        {coloring, o.output, "--coloring and -o"},
+        {coloring, o.sceneOut, "--coloring and --save-scene"},
+    };
     for (const auto &p : pairs)
         if (!p.a.empty() && !p.b.empty() && sameFile(p.a, p.b))
             fail(std::string(p.roles) + " name the same file '" + shown(p.b) + "'");
