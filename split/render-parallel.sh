@@ -7,7 +7,8 @@ Usage: split/render-parallel.sh [-S SSHLOGIN]... [-j JOBS] [--fhost PATH] N OUT.
 
 Renders strips 0..N-1 of `fhost render RENDER-OPTIONS` (each one `--tile I/N`) through GNU
 parallel into a temporary folder, joins them with `fhost assemble -o OUT.png` and removes the
-folder. OUT.png is the image `fhost render RENDER-OPTIONS -o OUT.png` writes, bit for bit.
+folder. SIGINT, SIGTERM or SIGHUP stops the strips and ends the script with 128+N. OUT.png is
+the image `fhost render RENDER-OPTIONS -o OUT.png` writes, bit for bit.
 
   -S SSHLOGIN   run strips on this ssh host (GNU parallel's --sshlogin: `host`, `user@host`,
                 `8/host` for 8 jobs there, `:` for this machine; repeat or separate by commas).
@@ -49,19 +50,29 @@ cleanup() {
   [ -n "$hosts" ] && parallel --nonall -S "$hosts" rm -rf "$dir" 2>/dev/null
   rm -rf "$dir"
 }
+# Each step runs in the background and is waited for, so that a signal is acted on at once
+# rather than once the strips are done: it is passed on (parallel stops the jobs it runs) and
+# the script ends with 128+N.
+child=""
+run() { "$@" & child=$!; wait "$child"; }
+stop() {
+  [ -n "$child" ] && kill -TERM "$child" 2>/dev/null && wait "$child"
+  exit "$1"
+}
 trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'stop 129' HUP
+trap 'stop 130' INT
+trap 'stop 143' TERM
 
-indices=$(i=0; while [ "$i" -lt "$n" ]; do echo "$i"; i=$((i + 1)); done)
+i=0
+while [ "$i" -lt "$n" ]; do echo "$i"; i=$((i + 1)); done >"$dir/indices"
 if [ -n "$hosts" ]; then
   # Every host writes its strips into a folder of the same name, and rsync brings them back.
-  parallel --nonall -S "$hosts" mkdir -p "$dir" || exit 1
-  echo "$indices" | parallel -q -j "$jobs" --halt now,fail=1 -S "$hosts" --return "$dir/strip-{}.fstrip" \
+  run parallel --nonall -S "$hosts" mkdir -p "$dir" || exit 1
+  run parallel -q -j "$jobs" --halt now,fail=1 -S "$hosts" --return "$dir/strip-{}.fstrip" -a "$dir/indices" \
     "$fhost" render "$@" --tile "{}/$n" -o "$dir/strip-{}.fstrip" || exit $?
 else
-  echo "$indices" | parallel -q -j "$jobs" --halt now,fail=1 \
+  run parallel -q -j "$jobs" --halt now,fail=1 -a "$dir/indices" \
     "$fhost" render "$@" --tile "{}/$n" -o "$dir/strip-{}.fstrip" || exit $?
 fi
-"$fhost" assemble -o "$out" "$dir"/strip-*.fstrip
+run "$fhost" assemble -o "$out" "$dir"/strip-*.fstrip

@@ -8,7 +8,8 @@ Usage: split/render-slurm.sh [--fhost PATH] [--dir DIR] N OUT.png -- RENDER-OPTI
 Submits split/strip.sbatch as an array job (sbatch --array=0-N-1): task I renders
 `fhost render RENDER-OPTIONS --tile I/N`. When every task has succeeded, a second job runs
 `fhost assemble -o OUT.png` on the strips. Both are waited for (sbatch --wait); the strips'
-folder is removed afterwards. OUT.png is the image `fhost render RENDER-OPTIONS -o OUT.png`
+folder is removed afterwards. SIGINT, SIGTERM or SIGHUP cancels both jobs and ends the
+script with 128+N. OUT.png is the image `fhost render RENDER-OPTIONS -o OUT.png`
 writes, bit for bit.
 
   --fhost PATH  the fhost to run (default: $FHOST, else fhost on PATH)
@@ -46,10 +47,25 @@ command -v sbatch >/dev/null || die "sbatch (Slurm) is not installed"
 here=$(cd "$(dirname "$0")" && pwd)
 
 dir=$(mktemp -d "${base:-$(dirname "$out")}/.fhost-strips.XXXXXX") || exit 1
+# Both jobs go by one name of this run's own, so that a signal cancels whichever is queued or
+# running. sbatch --wait runs in the background and is waited for: a signal is then acted on at
+# once, not when the job ends. The folder is removed once the cancelled tasks have stopped.
+name=fhost-${dir##*.}
+child=""
+submit() { sbatch --wait --job-name="$name" "$@" & child=$!; wait "$child"; }
+stop() {
+  scancel --user="$(id -un)" --name="$name" 2>/dev/null
+  tries=0
+  while [ -n "$(squeue -h --user="$(id -un)" --name="$name" -o %i 2>/dev/null)" ] && [ "$tries" -lt 60 ]; do
+    sleep 0.5; tries=$((tries + 1))
+  done
+  [ -n "$child" ] && kill -TERM "$child" 2>/dev/null && wait "$child"
+  exit "$1"
+}
 trap 'rm -rf "$dir"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'stop 129' HUP
+trap 'stop 130' INT
+trap 'stop 143' TERM
 
 # Prints the first logs of the tasks that said anything: fhost's errors are one line each.
 show_logs() {
@@ -63,9 +79,9 @@ show_logs() {
   return 0
 }
 
-sbatch --wait --array="0-$((n - 1))" --output="$dir/strip-%a.log" \
+submit --array="0-$((n - 1))" --output="$dir/strip-%a.log" \
   "$here/strip.sbatch" "$fhost" "$dir" "$@" || { status=$?; show_logs; exit "$status"; }
 # Arguments after the script name reach it unchanged; --wrap would need shell quoting.
 printf '#!/bin/sh\nexec "$@"\n' >"$dir/run.sh"
-sbatch --wait --job-name=fhost-assemble --output="$dir/assemble.log" \
+submit --output="$dir/assemble.log" \
   "$dir/run.sh" "$fhost" assemble -o "$out" "$dir"/strip-*.fstrip || { status=$?; show_logs; exit "$status"; }

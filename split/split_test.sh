@@ -85,6 +85,47 @@ check_split() {
   fi
 }
 
+# check_stop RUNNER: a SIGTERM to RUNNER while its strips run ends it within 30 s (a strip of
+# this render takes many minutes) with status 143, leaving no image, no strip folder and no
+# fhost or Slurm job of its own running.
+check_stop() {
+  runner=$1
+  rm -rf "$work/tmp" "$work/shared" "$work/split.png"
+  mkdir "$work/tmp" "$work/shared"
+  eval "set -- \"\$here\"/$runner --fhost \"\$fhost\" 2 \"\$work/split.png\" --"
+  TMPDIR="$work/tmp" "$@" --formula newtonforms:0 --coloring stalkset:1 --size 64x45 --maxiter 100000000 --threads 1 \
+    --plugins "$plugins" >/dev/null 2>"$work/err" &
+  pid=$!
+  tries=0
+  until pgrep -f -- "--maxiter 100000000" | grep -qv "^$pid\$" || [ "$tries" -ge 60 ]; do sleep 0.5; tries=$((tries + 1)); done
+  kill -TERM "$pid"
+  tries=0
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 60 ]; do sleep 0.5; tries=$((tries + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$runner: still running 30 s after SIGTERM"
+    pkill -f -- "--maxiter 100000000"
+    wait "$pid"
+    return
+  fi
+  wait "$pid"
+  got=$?
+  left=$(for f in "$work"/tmp/* "$work"/shared/* "$work"/shared/.[!.]* "$work/split.png"; do
+    [ -e "$f" ] && printf '%s ' "${f#"$work"/}"
+  done)
+  if [ "$got" -ne 143 ]; then
+    fail "$runner stopped by SIGTERM: exit status $got, expected 143: $(cat "$work/err")"
+  elif pgrep -f -- "--maxiter 100000000" >/dev/null; then
+    fail "$runner stopped by SIGTERM: its strips still run"
+    pkill -f -- "--maxiter 100000000"
+  elif command -v squeue >/dev/null && [ -n "$(squeue -h -o %i 2>/dev/null)" ]; then
+    fail "$runner stopped by SIGTERM: jobs left in the queue: $(squeue -h 2>&1)"
+  elif [ -n "$left" ]; then
+    fail "$runner stopped by SIGTERM: left $left"
+  else
+    passed=$((passed + 1))
+  fi
+}
+
 # Each line: RUNNER|N|SCENE|FHOST|STATUS|MESSAGE, as check_split takes them (RUNNER in shell
 # words, expanded there).
 run_table() {
@@ -109,6 +150,7 @@ render-parallel.sh -j 4|46|1|fhost|2|strips are more than the image's 45 rows
 render-parallel.sh -j 4|5|1|flaky|1|flaky: strip 2 refused
 render-parallel.sh|0|1|fhost|2|N must be a whole number above 0
 CASES
+  check_stop "render-parallel.sh -j 2"
 fi
 
 # assemble and --tile refuse in one line what cannot make the image: STATUS|MESSAGE|ARGUMENTS.
@@ -203,6 +245,7 @@ render-slurm.sh --dir "$work/shared"|4|1|fhost|0|
 render-slurm.sh --dir "$work/shared"|3|1|flaky|1|flaky: strip 2 refused
 render-slurm.sh|4|4|fhost|2|strips are more than the image's 3 rows
 CASES
+  check_stop "render-slurm.sh --dir \"\$work/shared\""
   stop_cluster
   for pid in $daemons; do
     case $(ps -o stat= -p "$pid") in '' | Z*) ;; *) fail "Slurm or munge daemon $pid still runs after the stop" ;; esac
