@@ -44,6 +44,8 @@ shift 3
 case $n in '' | *[!0-9]* | 0*) die "N must be a whole number above 0, not '$n'" ;; esac
 case $jobs in '' | *[!0-9]* | 0*) die "-j must be a whole number above 0, not '$jobs'" ;; esac
 command -v parallel >/dev/null || die "GNU parallel is not installed"
+# Found out now rather than when the strips are done.
+[ "$out" = - ] || [ -d "$(dirname "$out")" ] || die "OUT.png's folder '$(dirname "$out")' does not exist"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/fhost-strips.XXXXXX") || exit 1
 cleanup() {

@@ -44,6 +44,8 @@ shift 3
 case $n in '' | *[!0-9]* | 0*) die "N must be a whole number above 0, not '$n'" ;; esac
 [ "$out" != - ] || die "OUT.png must be a file: the image is written by a job on some node"
 command -v sbatch >/dev/null || die "sbatch (Slurm) is not installed"
+# Found out now rather than when the strips are done.
+[ -d "$(dirname "$out")" ] || die "OUT.png's folder '$(dirname "$out")' does not exist"
 here=$(cd "$(dirname "$0")" && pwd)
 
 dir=$(mktemp -d "${base:-$(dirname "$out")}/.fhost-strips.XXXXXX") || exit 1

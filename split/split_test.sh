@@ -151,6 +151,9 @@ render-parallel.sh -j 4|5|1|flaky|1|flaky: strip 2 refused
 render-parallel.sh|0|1|fhost|2|N must be a whole number above 0
 CASES
   check_stop "render-parallel.sh -j 2"
+  "$here/render-parallel.sh" --fhost "$fhost" 2 "$work/none/x.png" -- --plugins "$plugins" 2>"$work/err"
+  [ $? -eq 2 ] && grep -q "folder '$work/none' does not exist" "$work/err" && passed=$((passed + 1)) ||
+    fail "render-parallel.sh into a folder that does not exist: $(cat "$work/err")"
 fi
 
 # assemble and --tile refuse in one line what cannot make the image: STATUS|MESSAGE|ARGUMENTS.
