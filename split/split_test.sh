@@ -96,14 +96,16 @@ check_stop() {
   TMPDIR="$work/tmp" "$@" --formula newtonforms:0 --coloring stalkset:1 --size 64x45 --maxiter 100000000 --threads 1 \
     --plugins "$plugins" >/dev/null 2>"$work/err" &
   pid=$!
+  # This run's strips, and no other process (other tests may run beside this one).
+  strips="--tile [0-9]+/2 -o $work/"
   tries=0
-  until pgrep -f -- "--maxiter 100000000" | grep -qv "^$pid\$" || [ "$tries" -ge 60 ]; do sleep 0.5; tries=$((tries + 1)); done
+  until pgrep -f -- "$strips" >/dev/null || [ "$tries" -ge 60 ]; do sleep 0.5; tries=$((tries + 1)); done
   kill -TERM "$pid"
   tries=0
   while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 60 ]; do sleep 0.5; tries=$((tries + 1)); done
   if kill -0 "$pid" 2>/dev/null; then
     fail "$runner: still running 30 s after SIGTERM"
-    pkill -f -- "--maxiter 100000000"
+    pkill -f -- "$strips"
     wait "$pid"
     return
   fi
@@ -114,9 +116,9 @@ check_stop() {
   done)
   if [ "$got" -ne 143 ]; then
     fail "$runner stopped by SIGTERM: exit status $got, expected 143: $(cat "$work/err")"
-  elif pgrep -f -- "--maxiter 100000000" >/dev/null; then
+  elif pgrep -f -- "$strips" >/dev/null; then
     fail "$runner stopped by SIGTERM: its strips still run"
-    pkill -f -- "--maxiter 100000000"
+    pkill -f -- "$strips"
   elif command -v squeue >/dev/null && [ -n "$(squeue -h -o %i 2>/dev/null)" ]; then
     fail "$runner stopped by SIGTERM: jobs left in the queue: $(squeue -h 2>&1)"
   elif [ -n "$left" ]; then
