@@ -7,8 +7,9 @@ Usage: split/render-parallel.sh [-S SSHLOGIN]... [-j JOBS] [--fhost PATH] N OUT.
 
 Renders strips 0..N-1 of `fhost render RENDER-OPTIONS` (each one `--tile I/N`) through GNU
 parallel into a temporary folder, joins them with `fhost assemble -o OUT.png` and removes the
-folder. SIGINT, SIGTERM or SIGHUP stops the strips and ends the script with 128+N. OUT.png is
-the image `fhost render RENDER-OPTIONS -o OUT.png` writes, bit for bit.
+folder; on a terminal parallel's bar shows the strips done. SIGINT, SIGTERM or SIGHUP stops
+the strips and ends the script with 128+N. OUT.png is the image `fhost render RENDER-OPTIONS
+-o OUT.png` writes, bit for bit.
 
   -S SSHLOGIN   run strips on this ssh host (GNU parallel's --sshlogin: `host`, `user@host`,
                 `8/host` for 8 jobs there, `:` for this machine; repeat or separate by commas).
@@ -68,13 +69,16 @@ trap 'stop 143' TERM
 
 i=0
 while [ "$i" -lt "$n" ]; do echo "$i"; i=$((i + 1)); done >"$dir/indices"
+# On a terminal, parallel's bar shows how many strips are done and the time left.
+bar=""
+[ -t 2 ] && bar=--bar
 if [ -n "$hosts" ]; then
   # Every host writes its strips into a folder of the same name, and rsync brings them back.
   run parallel --nonall -S "$hosts" mkdir -p "$dir" || exit 1
-  run parallel -q -j "$jobs" --halt now,fail=1 -S "$hosts" --return "$dir/strip-{}.fstrip" -a "$dir/indices" \
+  run parallel -q $bar -j "$jobs" --halt now,fail=1 -S "$hosts" --return "$dir/strip-{}.fstrip" -a "$dir/indices" \
     "$fhost" render "$@" --tile "{}/$n" -o "$dir/strip-{}.fstrip" || exit $?
 else
-  run parallel -q -j "$jobs" --halt now,fail=1 -a "$dir/indices" \
+  run parallel -q $bar -j "$jobs" --halt now,fail=1 -a "$dir/indices" \
     "$fhost" render "$@" --tile "{}/$n" -o "$dir/strip-{}.fstrip" || exit $?
 fi
 run "$fhost" assemble -o "$out" "$dir"/strip-*.fstrip

@@ -8,9 +8,9 @@ Usage: split/render-slurm.sh [--fhost PATH] [--dir DIR] N OUT.png -- RENDER-OPTI
 Submits split/strip.sbatch as an array job (sbatch --array=0-N-1): task I renders
 `fhost render RENDER-OPTIONS --tile I/N`. When every task has succeeded, a second job runs
 `fhost assemble -o OUT.png` on the strips. Both are waited for (sbatch --wait); the strips'
-folder is removed afterwards. SIGINT, SIGTERM or SIGHUP cancels both jobs and ends the
-script with 128+N. OUT.png is the image `fhost render RENDER-OPTIONS -o OUT.png`
-writes, bit for bit.
+folder is removed afterwards; on a terminal a line shows the strips done. SIGINT, SIGTERM or
+SIGHUP cancels both jobs and ends the script with 128+N. OUT.png is the image
+`fhost render RENDER-OPTIONS -o OUT.png` writes, bit for bit.
 
   --fhost PATH  the fhost to run (default: $FHOST, else fhost on PATH)
   --dir DIR     where the strips' folder is made (default: OUT.png's folder); it must be on
@@ -51,10 +51,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d "${base:-$(dirname "$out")}/.fhost-strips.XXXXXX") || exit 1
 # Both jobs go by one name of this run's own, so that a signal cancels whichever is queued or
 # running. sbatch --wait runs in the background and is waited for: a signal is then acted on at
-# once, not when the job ends. The folder is removed once the cancelled tasks have stopped.
+# once (within the progress line's 2 s on a terminal), not when the job ends. The folder is
+# removed once the cancelled tasks have stopped.
 name=fhost-${dir##*.}
 child=""
-submit() { sbatch --wait --job-name="$name" "$@" & child=$!; wait "$child"; }
+submit() { sbatch --wait --job-name="$name" "$@" & child=$!; }
+# On a terminal, how many strips are done (each lands whole, under its final name) while the
+# array job runs.
+progress() {
+  while [ -t 2 ] && kill -0 "$child" 2>/dev/null; do
+    printf '\rstrips done: %d of %d' "$(find "$dir" -maxdepth 1 -name 'strip-*.fstrip' | wc -l)" "$n" >&2
+    sleep 2
+  done
+  [ -t 2 ] && printf '\rstrips done: %d of %d\n' "$(find "$dir" -maxdepth 1 -name 'strip-*.fstrip' | wc -l)" "$n" >&2
+  return 0
+}
 stop() {
   scancel --user="$(id -un)" --name="$name" 2>/dev/null
   tries=0
@@ -81,9 +92,10 @@ show_logs() {
   return 0
 }
 
-submit --array="0-$((n - 1))" --output="$dir/strip-%a.log" \
-  "$here/strip.sbatch" "$fhost" "$dir" "$@" || { status=$?; show_logs; exit "$status"; }
+submit --array="0-$((n - 1))" --output="$dir/strip-%a.log" "$here/strip.sbatch" "$fhost" "$dir" "$@"
+progress
+wait "$child" || { status=$?; show_logs; exit "$status"; }
 # Arguments after the script name reach it unchanged; --wrap would need shell quoting.
 printf '#!/bin/sh\nexec "$@"\n' >"$dir/run.sh"
-submit --output="$dir/assemble.log" \
-  "$dir/run.sh" "$fhost" assemble -o "$out" "$dir"/strip-*.fstrip || { status=$?; show_logs; exit "$status"; }
+submit --output="$dir/assemble.log" "$dir/run.sh" "$fhost" assemble -o "$out" "$dir"/strip-*.fstrip
+wait "$child" || { status=$?; show_logs; exit "$status"; }

@@ -128,6 +128,23 @@ check_stop() {
   fi
 }
 
+# check_progress RUNNER PATTERN: on a terminal (script's pseudo-terminal) RUNNER shows its
+# progress, a line holding PATTERN, and still makes the image.
+check_progress() {
+  runner=$1 pattern=$2
+  rm -f "$work/split.png"
+  eval "set -- $(scene 1)"
+  "$fhost" render "$@" --plugins "$plugins" -o "$work/whole.png"
+  script -qec "$here/$runner --fhost $fhost 3 $work/split.png -- $* --plugins $plugins" /dev/null >"$work/tty" 2>&1
+  if ! tr '\r' '\n' <"$work/tty" | grep -qF -- "$pattern"; then
+    fail "$runner on a terminal: no '$pattern' in what it showed: $(head -c 300 "$work/tty")"
+  elif ! cmp -s "$work/split.png" "$work/whole.png"; then
+    fail "$runner on a terminal: no image, or another one"
+  else
+    passed=$((passed + 1))
+  fi
+}
+
 # Each line: RUNNER|N|SCENE|FHOST|STATUS|MESSAGE, as check_split takes them (RUNNER in shell
 # words, expanded there).
 run_table() {
@@ -153,6 +170,7 @@ render-parallel.sh -j 4|5|1|flaky|1|flaky: strip 2 refused
 render-parallel.sh|0|1|fhost|2|N must be a whole number above 0
 CASES
   check_stop "render-parallel.sh -j 2"
+  check_progress render-parallel.sh "100%"
   "$here/render-parallel.sh" --fhost "$fhost" 2 "$work/none/x.png" -- --plugins "$plugins" 2>"$work/err"
   [ $? -eq 2 ] && grep -q "folder '$work/none' does not exist" "$work/err" && passed=$((passed + 1)) ||
     fail "render-parallel.sh into a folder that does not exist: $(cat "$work/err")"
@@ -251,6 +269,7 @@ render-slurm.sh --dir "$work/shared"|3|1|flaky|1|flaky: strip 2 refused
 render-slurm.sh|4|4|fhost|2|strips are more than the image's 3 rows
 CASES
   check_stop "render-slurm.sh --dir \"\$work/shared\""
+  check_progress render-slurm.sh "strips done: 3 of 3"
   stop_cluster
   for pid in $daemons; do
     case $(ps -o stat= -p "$pid") in '' | Z*) ;; *) fail "Slurm or munge daemon $pid still runs after the stop" ;; esac
