@@ -46,6 +46,13 @@ scene() {
   esac
 }
 
+# What a run left of its own in the strips' folders, and any FILE given, as names in $work.
+leftovers() {
+  for f in "$work"/tmp/* "$work"/tmp/.[!.]* "$work"/shared/* "$work"/shared/.[!.]* "$work"/.fhost-strips.* "$@"; do
+    [ -e "$f" ] && printf '%s ' "${f#"$work"/}"
+  done
+}
+
 # check_split RUNNER N SCENE FHOST STATUS MESSAGE: RUNNER (a script of split/ with its options)
 # renders scene SCENE in N strips with FHOST (fhost or flaky). With status 0 the image must equal
 # the one-process render; otherwise no image may be left and the errors must hold MESSAGE.
@@ -65,9 +72,7 @@ check_split() {
   eval "set -- \"\$here\"/$runner --fhost \"\$run\" \"\$n\" \"\$work/split.png\" -- $opts"
   TMPDIR="$work/tmp" "$@" --plugins "$plugins" --threads 2 >"$work/out" 2>"$work/err"
   got=$?
-  left=$(for f in "$work"/tmp/* "$work"/tmp/.[!.]* "$work"/shared/* "$work"/shared/.[!.]* "$work"/.fhost-strips.*; do
-    [ -e "$f" ] && printf '%s ' "${f#"$work"/}"
-  done)
+  left=$(leftovers)
   if [ "$got" -ne "$status" ]; then
     fail "$what: exit status $got, expected $status:"
     cat "$work/err"
@@ -111,9 +116,7 @@ check_stop() {
   fi
   wait "$pid"
   got=$?
-  left=$(for f in "$work"/tmp/* "$work"/shared/* "$work"/shared/.[!.]* "$work/split.png"; do
-    [ -e "$f" ] && printf '%s ' "${f#"$work"/}"
-  done)
+  left=$(leftovers "$work/split.png")
   if [ "$got" -ne 143 ]; then
     fail "$runner stopped by SIGTERM: exit status $got, expected 143: $(cat "$work/err")"
   elif pgrep -f -- "$strips" >/dev/null; then
