@@ -25,6 +25,15 @@ CLI::Option *addValue(CLI::App &command, const std::string &name, const std::str
     return command.add_option_function<std::string>(name, apply, help)->type_name(meta);
 }
 
+CLI::Option *addFile(CLI::App &command, const std::string &name, const std::string &help, std::string &file)
+{
+    return addValue(command, name, "FILE", help, [name, &file](const std::string &v) {
+        if (v.empty())
+            fail(name + " needs a file name");
+        file = v;
+    });
+}
+
 namespace {
 
 // "A<sep>B" into two parts.

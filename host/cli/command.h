@@ -43,6 +43,8 @@ CLI::App *addCommand(CLI::App &parent, const std::string &name, const std::strin
 // An option whose text apply turns into a value; meta names the value in --help.
 CLI::Option *addValue(CLI::App &command, const std::string &name, const std::string &meta, const std::string &help,
                       const std::function<void(const std::string &)> &apply);
+// An option naming a file to write: an empty name is refused rather than taken as none.
+CLI::Option *addFile(CLI::App &command, const std::string &name, const std::string &help, std::string &file);
 CLI::Option *addSize(CLI::App &command, const std::string &help, int maxSide, View &view);
 CLI::Option *addMaxiter(CLI::App &command, const std::string &help, int &maxiter);
 CLI::Option *addThreads(CLI::App &command, int &threads);

@@ -86,8 +86,7 @@ Command addDialogCommand(CLI::App &app, const Globals &globals)
     command->add_option("LIB:ENTRY", o->entry, "the coloring entry")->type_name("");
     addMaxiter(*command, "iteration limit the dialog sees, the bound of Skip (the preset's)", o->maxiter);
     command->add_flag("--no-preset", o->noPreset, "open on the bare defaults of render --no-preset");
-    addValue(*command, "--save-scene", "FILE", "after OK, the coloring's preset scene with the accepted values",
-             [o](const std::string &v) { o->sceneOut = v; });
+    addFile(*command, "--save-scene", "after OK, the coloring's preset scene with the accepted values", o->sceneOut);
     return {command, [o, &globals] { return dialog(*o, globals); }};
 }
 

@@ -46,6 +46,7 @@ done <<EOF2
 2|-o and --save-scene name the same file|-o s.x --save-scene ./s.x
 2|-o and --save-scene name the same file|-o link.png --save-scene target.png
 2|--palette and -o name the same file|--palette own.map -o ./own.map
+2|--save-scene needs a file name|-o p.png --save-scene ""
 2|--palette and --save-scene name the same file|--palette ./own.map -o p.png --save-scene own.map
 0||-o mode.png
 0||-o $long
@@ -188,6 +189,7 @@ cp "$plugins/reliefcolor.so" myrelief.so
 printf 'ok\n' >ok.txt
 expect 2 "the coloring and --save-scene name the same file" sh -c "$fhost dialog ./myrelief.so:1 --save-scene myrelief.so --plugins $plugins <ok.txt"
 cmp -s myrelief.so "$plugins/reliefcolor.so" && ok || bad "a dialog's --save-scene replaced its coloring library"
+expect 2 "--save-scene needs a file name" sh -c "$fhost dialog reliefcolor:1 --save-scene '' --plugins $plugins <ok.txt"
 $fhost dialog reliefcolor:1 --plugins "$plugins" </dev/null >/dev/null; [ $? -eq 1 ] && ok || bad "the end of input did not exit 1"
 for c in list render gallery dialog validate; do
   $fhost $c --help >/dev/null && $fhost $c -h >/dev/null && ok || bad "fhost $c --help"

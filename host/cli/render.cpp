@@ -190,7 +190,7 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     addValue(c, "--coloring", "LIB:ENTRY", "coloring entry (its preset's partner formula when --formula is not given)",
              [&](const std::string &v) { scene.coloring = v; });
     addValue(c, "-o", "FILE.png", "output image (required): deflated at zlib level " + std::to_string(pngLevel) + ", each row with the filter that suits it best", [&](const std::string &v) { o.output = v; });
-    addValue(c, "--save-scene", "FILE", "save everything that reproduces this image as JSON", [&](const std::string &v) { o.sceneOut = v; });
+    addFile(c, "--save-scene", "save everything that reproduces this image as JSON", o.sceneOut);
     c.add_option_function<std::vector<std::string>>(
          "--set", [&](const std::vector<std::string> &v) { o.newSettings.insert(o.newSettings.end(), v.begin(), v.end()); },
          "a coloring parameter typed into its dialog, the others at the dialog's defaults (repeatable): a decimal "
