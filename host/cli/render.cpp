@@ -85,11 +85,8 @@ void checkFiles(const RenderOptions &o, const Globals &globals)
         if (!out->empty() && !checkOutputTarget(*out, error))
             fail(error);
     const std::string palette = o.palette ? paletteFile(*o.palette, globals.pluginDir) : "";
-    const auto libraryFile = [&](const std::string &entry) {
-        const size_t at = entry.rfind(':');
-        return at == std::string::npos ? std::string() : resolveLibrary(entry.substr(0, at), globals.pluginDir);
-    };
-    const std::string formula = libraryFile(o.scene.formula), coloring = libraryFile(o.scene.coloring);
+    const std::string formula = entryLibraryFile(o.scene.formula, globals.pluginDir),
+                      coloring = entryLibraryFile(o.scene.coloring, globals.pluginDir);
     const struct {
         const std::string &a, &b;
         const char *roles;

@@ -45,17 +45,22 @@ bool presetOf(const char *option, const std::string &text, const std::string &pl
 
 }  // namespace
 
+std::string entryLibraryFile(const std::string &entry, const std::string &pluginDir)
+{
+    const size_t at = entry.rfind(':');
+    return at == std::string::npos ? std::string() : resolveLibrary(entry.substr(0, at), pluginDir);
+}
+
 Scene plainScene(const Scene &scene, const std::string &pluginDir)
 {
     // The name a loaded library goes by is its file's stem: resolving the path is enough, and
     // the render itself loads and checks the libraries.
     Scene plain = scene;
     for (auto [option, entry] : {std::pair{"--formula", &plain.formula}, std::pair{"--coloring", &plain.coloring}}) {
-        const size_t at = entry->rfind(':');
-        const std::string path = at == std::string::npos ? std::string() : resolveLibrary(entry->substr(0, at), pluginDir);
+        const std::string path = entryLibraryFile(*entry, pluginDir);
         if (!path.empty())
             *entry = std::filesystem::path(path).stem().string() + ":" +
-                     std::to_string(parseInt(option, entry->substr(at + 1), 0, INT32_MAX));
+                     std::to_string(parseInt(option, entry->substr(entry->rfind(':') + 1), 0, INT32_MAX));
     }
     return plain;
 }

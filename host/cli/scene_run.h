@@ -30,6 +30,9 @@ struct RunOptions {
 constexpr const char *plainFormula = "newtonforms:0";
 constexpr const char *plainColoring = "stalkset:1";
 
+// The file of LIB:ENTRY's library as render loads it; empty where it names none.
+std::string entryLibraryFile(const std::string &entry, const std::string &pluginDir);
+
 // The scene as it is saved: its libraries by their plain names, so that it travels.
 Scene plainScene(const Scene &scene, const std::string &pluginDir);
 
