@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fhost {
 
@@ -69,13 +68,10 @@ bool writeStrip(const std::string &path, const Strip &strip, std::string &error)
 
 bool readStrip(const std::string &path, Strip &strip, std::string &error)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such strip file");
+    if (!isInputFile(path, "strip file", error))
         return false;
-    }
     // The header first: any other file, however large, is refused without being read whole.
+    std::error_code ec;
     const uint64_t fileSize = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
     std::string bytes(headerBytes, '\0');

@@ -200,14 +200,21 @@ void runCleanup()
                 pass == 0 ? (void)::unlink(cleanupPaths[i]) : (void)::rmdir(cleanupPaths[i]);
 }
 
-bool readSmallFile(const std::string &path, size_t maxBytes, const char *what, std::string &text, std::string &error)
+bool isInputFile(const std::string &path, const char *kind, std::string &error)
 {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path + (std::filesystem::exists(status) ? ": not a regular file" : ": no such file");
+    if (std::filesystem::is_regular_file(status))
+        return true;
+    error = path + (std::filesystem::exists(status) ? ": not a regular file" : std::string(": no such ") + kind);
+    return false;
+}
+
+bool readSmallFile(const std::string &path, size_t maxBytes, const char *what, std::string &text, std::string &error)
+{
+    if (!isInputFile(path, "file", error))
         return false;
-    }
+    std::error_code ec;
     const std::string tooLarge = path + ": larger than " + what + " can be (" + std::to_string(maxBytes >> 20) + " MiB)";
     if (std::filesystem::file_size(path, ec) > maxBytes) {
         error = tooLarge;

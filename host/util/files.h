@@ -27,6 +27,10 @@ bool writeFileAtomically(const std::string &path, const std::function<bool(std::
 
 bool writeTextFile(const std::string &path, const std::string &text, std::string &error);
 
+// Whether path is a regular file to read, else false with "path: not a regular file" or
+// "path: no such " and kind ("file", "strip file").
+bool isInputFile(const std::string &path, const char *kind, std::string &error);
+
 // The whole of a small input file: a regular file of at most maxBytes (what names its kind in
 // the error, "larger than a scene can be (1 MiB)"), else false with "path: reason".
 bool readSmallFile(const std::string &path, size_t maxBytes, const char *what, std::string &text, std::string &error);
