@@ -59,12 +59,12 @@ submit() { sbatch --wait --job-name="$name" "$@" & child=$!; }
 # On a terminal, how many strips are done (each lands whole, under its final name) while the
 # array job runs.
 progress() {
-  while [ -t 2 ] && kill -0 "$child" 2>/dev/null; do
-    printf '\rstrips done: %d of %d' "$(find "$dir" -maxdepth 1 -name 'strip-*.fstrip' | wc -l)" "$n" >&2
+  [ -t 2 ] || return 0
+  while printf '\rstrips done: %d of %d' "$(find "$dir" -maxdepth 1 -name 'strip-*.fstrip' | wc -l)" "$n" >&2 &&
+    kill -0 "$child" 2>/dev/null; do
     sleep 2
   done
-  [ -t 2 ] && printf '\rstrips done: %d of %d\n' "$(find "$dir" -maxdepth 1 -name 'strip-*.fstrip' | wc -l)" "$n" >&2
-  return 0
+  echo >&2
 }
 stop() {
   scancel --user="$(id -un)" --name="$name" 2>/dev/null
