@@ -23,7 +23,7 @@ int assemble(const AssembleOptions &o)
     if (o.output.empty() || o.strips.empty())
         fail("assemble needs -o OUT.png and the strip files: fhost assemble -o OUT.png STRIP...");
     std::string error;
-    if (!checkOutputTarget(o.output, error))
+    if (!checkBinaryOutputTarget(o.output, error))
         fail(error);
     for (const std::string &path : o.strips)
         if (sameFile(path, o.output))

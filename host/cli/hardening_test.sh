@@ -57,6 +57,14 @@ expect 2 "fifo: not a regular file" $fhost assemble -o f.png fifo
 cmp -s own.map "$plugins/palettes/ice.map" && [ ! -e p.png ] && ok || bad "a palette file was replaced, or its render left an image"
 [ "$(stat -c %a mode.png)" = 640 ] && ok || bad "an existing file lost its permission bits"
 $R -o - | head -c 4 | od -An -c | tr -d ' \n' | grep -q '211PNG' && ok || bad "-o - did not write a PNG to standard output"
+# An image or a strip is never written to a terminal (script's pseudo-terminal); a scene may be.
+$R --tile 0/2 -o s0.strip && $R --tile 1/2 -o s1.strip || bad "the strips of the terminal case"
+for args in "$R -o -" "$R --tile 0/2 -o -" "$fhost assemble -o - s0.strip s1.strip"; do
+  script -qec "$args" /dev/null >tty 2>&1; status=$?
+  [ "$status" -eq 2 ] && grep -q "standard output is a terminal" tty && [ "$(wc -c <tty)" -lt 120 ] && ok ||
+    bad "$args on a terminal: status $status, $(head -c 200 tty)"
+done
+script -qec "$R -o s.png --save-scene -" /dev/null >tty 2>&1 && grep -q '"formula"' tty && ok || bad "--save-scene - on a terminal"
 expect 0 "" $R -o in.json --save-scene in.json.saved
 cp in.json.saved in.json
 expect 2 "--scene and -o name the same file" $fhost render --scene in.json -o ./in.json --plugins "$plugins"

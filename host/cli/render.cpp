@@ -81,9 +81,8 @@ int renderStrip(const RenderOptions &o, const Scene &saved, const Globals &globa
 void checkFiles(const RenderOptions &o, const Globals &globals)
 {
     std::string error;
-    for (const std::string *out : {&o.output, &o.sceneOut})
-        if (!out->empty() && !checkOutputTarget(*out, error))
-            fail(error);
+    if (!checkBinaryOutputTarget(o.output, error) || (!o.sceneOut.empty() && !checkOutputTarget(o.sceneOut, error)))
+        fail(error);
     const std::string palette = o.palette ? paletteFile(*o.palette, globals.pluginDir) : "";
     const std::string formula = entryLibraryFile(o.scene.formula, globals.pluginDir),
                       coloring = entryLibraryFile(o.scene.coloring, globals.pluginDir);
@@ -311,8 +310,8 @@ Command addRenderCommand(CLI::App &app, const Globals &globals)
     CLI::App *command = addCommand(app, "render", "render an image: fhost render --formula LIB:ENTRY --coloring LIB:ENTRY -o FILE.png");
     command->footer("Values are taken in this order, the later winning: the scene of --scene, or else the presets of the formula "
                     "and the coloring (--no-preset: the defaults listed here), then the dialog settings of --set typed in, then "
-                    "the other options. -o - writes the PNG to standard output; an existing output must be a regular file (a "
-                    "symbolic link is written through). Every PNG carries its scene.");
+                    "the other options. -o - writes the PNG to standard output (a pipe or a file, never a terminal); an "
+                    "existing output must be a regular file (a symbolic link is written through). Every PNG carries its scene.");
     auto o = std::make_shared<RenderOptions>();
     o->app = command;
     addRenderOptions(*command, *o);

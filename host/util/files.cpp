@@ -1,5 +1,7 @@
 #include "host/util/files.h"
 
+#include "host/util/progress.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -73,6 +75,15 @@ bool checkOutputTarget(const std::string &path, std::string &error)
     error = path + ": is " + (fs::is_directory(st) ? "a folder" : "not a regular file (a device, FIFO or socket)") +
             ", not replaced";
     return false;
+}
+
+bool checkBinaryOutputTarget(const std::string &path, std::string &error)
+{
+    if (isStandardOutput(path) && isTerminal(stdout)) {
+        error = "-o -: standard output is a terminal; redirect it to a file or a pipe";
+        return false;
+    }
+    return checkOutputTarget(path, error);
 }
 
 bool sameFile(const std::string &a, const std::string &b)

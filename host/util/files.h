@@ -15,6 +15,10 @@ bool isStandardOutput(const std::string &path);
 // is a regular file. A device, FIFO, socket or folder is refused with error naming it.
 bool checkOutputTarget(const std::string &path, std::string &error);
 
+// The same for an image or a strip, and "-" is refused while standard output is a terminal,
+// where the bytes would only garble the screen.
+bool checkBinaryOutputTarget(const std::string &path, std::string &error);
+
 // Whether a and b name the same file, whatever their spelling and through symbolic links.
 bool sameFile(const std::string &a, const std::string &b);
 
