@@ -241,6 +241,12 @@ ExplorerServer::ExplorerServer(const std::string &pluginDir) : impl_(std::make_u
     impl_->http.set_keep_alive_timeout(1);
     impl_->http.set_read_timeout(5, 0);
     impl_->http.set_write_timeout(5, 0);
+    // SO_REUSEADDR alone, so a restart may take the port at once: the library's SO_REUSEPORT let
+    // a second server listen on a port in use, the kernel then handing each connection to either.
+    impl_->http.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     impl_->routes();
 }
 

@@ -266,6 +266,15 @@ TEST_F(Explorer, AnswersOnlyForItsOwnNamesAndSmallBodies)
     EXPECT_EQ(client().Get("/../CMakeLists.txt")->status, 404);
 }
 
+// A second server is refused the port the first listens on, rather than sharing its connections.
+TEST_F(Explorer, APortInUseIsRefused)
+{
+    fhost::ExplorerServer second(pluginDir);
+    std::string error;
+    EXPECT_FALSE(second.bind("127.0.0.1", server->port(), error));
+    EXPECT_EQ(error, "cannot listen on 127.0.0.1:" + std::to_string(server->port()) + " (in use, or not an address of this machine)");
+}
+
 TEST_F(Explorer, ANewerViewCancelsTheRenderOfAnOlderOne)
 {
     // Deep inside the set at a large size: minutes of work unless it is cancelled.
