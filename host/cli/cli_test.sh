@@ -36,6 +36,8 @@ if [ -n "$emu" ]; then expect 2 "not a 32-bit Windows library" list "$work/x64.d
 expect 2 "not a plug-in (no exported Info and Total)" list "$noexports"
 expect 2 "Total is 0, allowed 1..4096" list "$zerototal"
 expect 2 "no such plug-in file" list "$work/missing.dll"
+mkdir "$work/folder.dll"
+expect 2 "folder.dll: not a regular file" list "$work/folder.dll"
 expect 0 '  0  "z^2+c "  "2nd order Mandelbrot "' list "$newtonforms"
 # Entries with a dialog say so on their line, with the template where the platform tells it.
 expect 0 "" list orbittraps --plugins "$plugins"

@@ -2,6 +2,7 @@
 
 #include "contract/plugin_slots.h"
 #include "host/engine/binary.h"
+#include "host/util/files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -90,11 +91,8 @@ void Library::unload()
 bool Library::load(const std::string &path, std::string &error, const std::string &name, bool checked)
 {
     unload();
-    std::error_code ec;
-    if (!checked && !std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": no such plug-in file";
+    if (!checked && !isInputFile(path, "plug-in file", error))
         return false;
-    }
     std::string why;
     if (!checked && !checkLibraryFile(path, why)) {
         error = path + ": cannot be loaded: " + why;
