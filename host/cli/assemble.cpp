@@ -63,6 +63,9 @@ int assemble(const AssembleOptions &o)
     Scene scene;
     if (!sceneFromJson(first.scene, scene, error))
         fail(shown(o.strips.front()) + ": its scene: " + error);
+    const std::string blocks = resolutionWarning(scene);
+    if (!blocks.empty())
+        std::fprintf(stderr, "fhost: warning: %s\n", blocks.c_str());
     return writeImage(scene, results, o.output, 0, false, first.scene);
 }
 

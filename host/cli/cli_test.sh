@@ -219,6 +219,18 @@ the coloring wrote one constant|--coloring stalkset:0
 |--coloring stalkset:1
 CASES
 
+# A view narrower than doubles resolve: a warning before the work naming the narrowest width
+# that is not (8 pixels of 2^-53 at 0.74, twice, rounded up), and the image all the same; its
+# strips say nothing, and their assemble says it once.
+narrow="$render --center -0.7436,0.1318 --view-width 1e-16 --quiet"
+$emu "$fhost" $narrow -o "$work/narrow.png" 2>"$work/err" >/dev/null && [ -s "$work/narrow.png" ] &&
+  grep -q "the view width 1e-16 is narrower than doubles resolve.*; 1.8e-15 or wider keeps them apart" "$work/err" &&
+  $emu "$fhost" $narrow --view-width 1.8e-15 -o "$work/narrow.png" 2>"$work/err" >/dev/null && ! grep -q narrower "$work/err" &&
+  $emu "$fhost" $narrow --tile 0/2 -o "$work/n0.strip" 2>"$work/err" && $emu "$fhost" $narrow --tile 1/2 -o "$work/n1.strip" 2>>"$work/err" &&
+  [ ! -s "$work/err" ] && $emu "$fhost" assemble -o "$work/narrow.png" "$work/n0.strip" "$work/n1.strip" 2>"$work/err" &&
+  [ "$(grep -c narrower "$work/err")" -eq 1 ] && passed=$((passed + 1)) ||
+  { echo "FAIL: a view too narrow for doubles: $(cat "$work/err")"; failures=$((failures + 1)); }
+
 expect 0 "" $render -o "$work/ok.png"
 if [ "$(head -c 4 "$work/ok.png" | od -An -c | tr -d ' ')" != "211PNG" ]; then
   echo "FAIL: ok.png is not a PNG"; failures=$((failures + 1))

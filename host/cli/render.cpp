@@ -155,6 +155,10 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     if (o.palette)
         choosePalette(o, globals);
     const Scene saved = plainScene(scene, globals.pluginDir);
+    // Said before the work, and once for a split render: by assemble, not by every strip.
+    const std::string blocks = o.tileCount ? "" : resolutionWarning(scene);
+    if (!blocks.empty())
+        std::fprintf(stderr, "fhost: warning: %s\n", blocks.c_str());
     // fhost runs one command a process: nothing is rendered after this.
     o.run.lastInProcess = true;
     keepFreedMemory();

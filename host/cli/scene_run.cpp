@@ -13,6 +13,7 @@
 #include "host/util/one_shot.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <new>
 #include <cstdint>
@@ -208,6 +209,21 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
                     stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes,
                     run.sharedCopies ? "thread" : "lane");
     return 0;
+}
+
+std::string resolutionWarning(const Scene &scene)
+{
+    const double narrowest = narrowestResolvedWidth(scene.sampleView());
+    if (scene.view.viewWidth >= narrowest)
+        return "";
+    // Two digits, rounded up, so that the width shown is itself wide enough.
+    const double unit = std::pow(10.0, std::floor(std::log10(narrowest)) - 1.0);
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "the view width %.3g is narrower than doubles resolve at this centre, size and sampling: pixels round "
+                  "to uneven or equal points and the image shows blocks; %.2g or wider keeps them apart",
+                  scene.view.viewWidth, std::ceil(narrowest / unit) * unit);
+    return text;
 }
 
 Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, int threads, ImageTimes *times)

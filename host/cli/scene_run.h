@@ -54,6 +54,10 @@ void applySettings(Scene &scene, const std::string &pluginDir);
 // (aa rows of samples a row of pixels) into results. Returns the exit status.
 int renderRows(const Scene &scene, const RunOptions &run, const std::string &pluginDir, int firstRow, int rowCount,
                std::vector<OrbitResult> &results);
+// A warning when the scene's view is narrower than doubles resolve at its centre, size and
+// sampling (the image then shows blocks), naming the narrowest width that does not; "" otherwise.
+std::string resolutionWarning(const Scene &scene);
+
 struct Picture {
     Pixels pixels;  // RGB at the scene's depth, as a PNG stores them
     std::string flat;             // why every pixel came out alike, or ""

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +52,13 @@ struct Plane {
 void pixelPoint(const View &view, int column, int row, double &x, double &y) { Plane(view).point(column, row, x, y); }
 
 OrbitInput pixelInput(const View &view, int column, int row) { return Plane(view).input(column, row); }
+
+double narrowestResolvedWidth(const View &view)
+{
+    const double halfWidth = view.viewWidth * 0.5, halfHeight = halfWidth * view.height / view.width;
+    const double farthest = std::max(std::fabs(view.centerX) + halfWidth, std::fabs(view.centerY) + halfHeight);
+    return 2.0 * (std::nextafter(farthest, HUGE_VAL) - farthest) * view.width;
+}
 
 namespace {
 

@@ -30,6 +30,9 @@ struct View {
 void pixelPoint(const View &view, int column, int row, double &x, double &y);
 // The orbit inputs of that pixel.
 OrbitInput pixelInput(const View &view, int column, int row);
+// The narrowest view width, at this centre and size, whose neighbouring pixels still lie two
+// units in the last place apart at the view's farthest coordinate: narrower, pixels repeat.
+double narrowestResolvedWidth(const View &view);
 
 struct RenderJob {
     std::string formulaPath;

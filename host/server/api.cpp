@@ -337,6 +337,7 @@ Reply renderReply(const std::string &pluginDir, const Query &query, const std::s
     if (!ok)
         return errorReply(500, "the image could not be encoded");
     r.flat = picture.flat;
+    r.blocks = resolutionWarning(scene);
     return r;
 }
 

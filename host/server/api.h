@@ -14,6 +14,7 @@ struct Reply {
     std::string type = "application/json";
     std::string body;
     std::string flat;  // why a rendered image came out flat, "" when it did not
+    std::string blocks;  // resolutionWarning of a rendered view, "" when doubles resolve it
 };
 
 using Query = std::map<std::string, std::string>;

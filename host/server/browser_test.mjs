@@ -1,5 +1,6 @@
 // The explorer's page in headless chromium: pick entries, zoom by clicking, the dialog form's
-// refusal, Default and OK, and "Copy command" run with fhost against the image the page shows.
+// refusal, Default and OK, "Copy command" run with fhost against the image the page shows, and a
+// view too narrow for doubles named in the status.
 // node browser_test.mjs FHOST PLUGIN_DIR CHROMIUM WORK_DIR PNG_TOOL
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -124,6 +125,13 @@ try {
   await page.goBack();
   await nextRender(n);
   check((await view()).viewWidth === after.view.viewWidth, 'back keeps the view of the history entry');
+
+  // A width narrower than doubles resolve is rendered, and the status says so.
+  n = await renders();
+  await page.$eval('#view-width', (i) => { i.value = '1e-15'; i.dispatchEvent(new Event('change')); });
+  await nextRender(n);
+  const said = await page.$eval('#status', (s) => s.textContent);
+  check(/narrower than doubles resolve/.test(said) && /or wider keeps them apart/.test(said), 'too narrow a view is named in the status: ' + said);
 
   // The README's picture: EXPLORER_SCREENSHOT=FILE.png, the page with an orbit drawn.
   if (process.env.EXPLORER_SCREENSHOT) {

@@ -81,6 +81,8 @@ void send(httplib::Response &res, const Reply &reply)
     res.status = reply.status;
     if (!reply.flat.empty())
         res.set_header("X-Flat-Reason", reply.flat);
+    if (!reply.blocks.empty())
+        res.set_header("X-Blocks-Warning", reply.blocks);
     res.set_content(reply.body, reply.type.c_str());
 }
 

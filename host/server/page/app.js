@@ -88,7 +88,8 @@ function showScene() {
 async function renderInto(scene, width, height, preview, signal, mySeq) {
   const query = `width=${width}&height=${height}&client=${client}&seq=${mySeq}` + (preview ? '&preview=1' : '');
   const res = await api('/api/render?' + query, { method: 'POST', body: JSON.stringify(scene), signal });
-  return { blob: await res.blob(), flat: res.headers.get('X-Flat-Reason') };
+  const notes = ['X-Blocks-Warning', 'X-Flat-Reason'].map((h) => res.headers.get(h)).filter(Boolean);
+  return { blob: await res.blob(), notes };
 }
 
 async function renderView() {
@@ -117,7 +118,7 @@ async function renderView() {
     explorer.fullRenders++;
     image.dataset.state = 'full';
     image.dataset.renders = String(explorer.fullRenders);
-    status('rendered in ' + Math.round(performance.now() - started) + ' ms' + (full.flat ? '. ' + full.flat : ''));
+    status(['rendered in ' + Math.round(performance.now() - started) + ' ms'].concat(full.notes).join('. '));
   } catch (e) {
     if (e.name === 'AbortError' || e.status === 409) return;
     status('error: ' + e.message);
