@@ -131,6 +131,49 @@ inline void expectTexts(fhost::DialogSession &s, const std::vector<std::pair<int
         EXPECT_EQ(s.text(id), text) << id;
 }
 
+// A record for the mode-code dialogs: every field they may write -1, the rest a recognisable
+// fill, and an iteration limit of 100 (the bound of Skip).
+inline harness::Rec modeDialogRecord()
+{
+    harness::Rec r;
+    r.fill(0x5a);
+    r->modeCode = -1;
+    r->width = r->param2 = r->param3 = r->magnify = -1;
+    r->intParam = -1;
+    r->maxiter = 100;
+    return r;
+}
+
+// The items of list id in the dialog of entry, opened on modeDialogRecord().
+inline std::vector<std::string> choicesOf(int entry, int id)
+{
+    harness::Rec r = modeDialogRecord();
+    std::vector<std::string> items;
+    drive(entry, r, [&](fhost::DialogSession &s) { items = s.choices(id); });
+    return items;
+}
+
+// Default, then text typed into field id and OK on modeDialogRecord(): accepted, the dialog
+// closes with 1; refused, it stays open with the focus there, Cancel returns 0 and the record
+// is as it was. Returns the record.
+inline harness::Rec typeAfterDefault(int entry, int id, const char *text, bool accepted)
+{
+    SCOPED_TRACE(testing::Message() << harness::plugin().entry(entry).name << " " << id << " \"" << text << '"');
+    harness::Rec r = modeDialogRecord();
+    harness::select(entry, r);
+    const harness::Rec before = r;
+    const int result = drive(entry, r, [&](fhost::DialogSession &s) {
+        s.press(1000);
+        s.type(id, text);
+        pressOk(s, accepted, id);
+    });
+    EXPECT_EQ(result, accepted ? 1 : 0);
+    if (!accepted) {
+        EXPECT_TRUE(sameBytes(before, r));
+    }
+    return r;
+}
+
 }  // namespace entrytest
 
 #endif

@@ -3,7 +3,6 @@
 #include "tests/entry_testing.h"
 #include "tests/harness.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,13 @@ using harness::Rec;
 
 enum Entry { martinColoring, unplugged, popcorn, martinTrap, vine, curves, beads, squiggles, gnarly, softGnarly };
 
+using entrytest::choicesOf;
 using entrytest::drive;
 using entrytest::expectInputsAndDefaults;
 using entrytest::expectTexts;
 using entrytest::Input;
-using entrytest::pressOk;
+using entrytest::modeDialogRecord;
+using entrytest::typeAfterDefault;
 using fhost::DialogSession;
 
 // What OK stores after Default; -1 means "not written".
@@ -100,23 +101,11 @@ const DialogCase dialogCases[] = {
      {82, -1, -1, 1.0, -1}},
 };
 
-// A record whose fields no dialog writes are recognisable.
-Rec dialogRecord()
-{
-    Rec r;
-    r.fill(0x5a);
-    r->modeCode = -1;
-    r->width = r->param2 = r->magnify = -1;
-    r->intParam = -1;
-    r->maxiter = 100;
-    return r;
-}
-
 TEST(OrbittrapsDialogs, FieldsHintsLimitsAndDefaults)
 {
     for (const DialogCase &c : dialogCases) {
         SCOPED_TRACE(harness::plugin().entry(c.entry).name);
-        Rec r = dialogRecord();
+        Rec r = modeDialogRecord();
         const int result = drive(c.entry, r, [&](DialogSession &s) {
             if (s.templateId() != 0) {
                 EXPECT_EQ(s.templateId(), c.templateId);
@@ -163,11 +152,8 @@ TEST(OrbittrapsDialogs, ListsAreTheStringTableRuns)
         {gnarly, 1004, {"0; Magnitude", "1; Distance", "2; Pixel distance"}},
         {softGnarly, 1005, {"0; Martin", "1; Popcorn", "2; Vine", "3; Gnarl", "4; None"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << harness::plugin().entry(c.entry).name << " " << c.id);
-        Rec r = dialogRecord();
-        drive(c.entry, r, [&](DialogSession &s) { EXPECT_EQ(s.choices(c.id), c.list); });
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(choicesOf(c.entry, c.id), c.list) << harness::plugin().entry(c.entry).name << " " << c.id;
 }
 
 // The stored mode code is shown unpacked, integer fields from their group; templates 111 and 112
@@ -193,7 +179,7 @@ TEST(OrbittrapsDialogs, ShownValues)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << harness::plugin().entry(c.entry).name << " " << c.code);
-        Rec r = dialogRecord();
+        Rec r = modeDialogRecord();
         r->modeCode = c.code;
         r->width = 0.123456;
         r->param2 = 1.5;
@@ -213,7 +199,7 @@ TEST(OrbittrapsDialogs, SkipIsNeverRefused)
     for (Entry e : {martinTrap, popcorn, unplugged, vine, curves, beads}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(testing::Message() << harness::plugin().entry(e).name << " \"" << c.text << '"');
-            Rec r = dialogRecord();
+            Rec r = modeDialogRecord();
             EXPECT_EQ(drive(e, r, [&](DialogSession &s) {
                           s.press(1000);
                           s.type(3142, c.text);
@@ -258,20 +244,9 @@ TEST(OrbittrapsDialogs, AcceptedRanges)
         {softGnarly, 1004, "1", true, 12},      {softGnarly, 1004, "0", false, 0},     {softGnarly, 1004, "9", false, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << harness::plugin().entry(c.entry).name << " " << c.id << " \"" << c.text << '"');
-        Rec r = dialogRecord();
-        harness::select(c.entry, r);
-        const Rec before = r;
-        const int result = drive(c.entry, r, [&](DialogSession &s) {
-            s.press(1000);
-            s.type(c.id, c.text);
-            pressOk(s, c.accepted, c.id);
-        });
-        EXPECT_EQ(result, c.accepted ? 1 : 0);
+        Rec r = typeAfterDefault(c.entry, c.id, c.text, c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(r->modeCode, c.code);
-        } else {
-            EXPECT_EQ(std::memcmp(before.bytes, r.bytes, sizeof r.bytes), 0);
+            EXPECT_EQ(r->modeCode, c.code) << harness::plugin().entry(c.entry).name << " " << c.id << " \"" << c.text << '"';
         }
     }
 }

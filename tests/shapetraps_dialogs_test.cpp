@@ -3,7 +3,6 @@
 #include "tests/entry_testing.h"
 #include "tests/harness.h"
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,13 +13,16 @@ using harness::Rec;
 
 enum Entry { astroid, star, conic, polar, range, triple, spiral, truchet, statistics, bubbles };
 
+using entrytest::choicesOf;
 using entrytest::drive;
 using entrytest::expectInputsAndDefaults;
 using entrytest::expectTexts;
 using entrytest::Input;
-using entrytest::pressOk;
+using entrytest::modeDialogRecord;
+using entrytest::typeAfterDefault;
 using fhost::DialogSession;
 
+// What OK stores after Default; -1 means "not written".
 struct Stored {
     double code, near, width, param2, magnify;
     int frequency;
@@ -29,7 +31,7 @@ struct Stored {
 struct DialogCase {
     Entry entry;
     std::vector<Input> inputs;
-    Stored defaults;  // what OK stores after Default
+    Stored defaults;
 };
 
 const char *const magnifyHint = "0 =< Magnify <= 10000";
@@ -99,23 +101,11 @@ const DialogCase dialogCases[] = {
      {-1, -1, 1.0, -1, 1.0, -1}},
 };
 
-// A record whose fields no dialog writes are recognisable; -1 in Stored means "not written".
-Rec dialogRecord()
-{
-    Rec r;
-    r.fill(0x5a);
-    r->modeCode = -1;
-    r->param3 = r->width = r->param2 = -1;
-    r->intParam = -1;
-    r->maxiter = 100;
-    return r;
-}
-
 TEST(ShapetrapsDialogs, FieldsHintsLimitsAndDefaults)
 {
     for (const DialogCase &c : dialogCases) {
         SCOPED_TRACE(harness::plugin().entry(c.entry).name);
-        Rec r = dialogRecord();
+        Rec r = modeDialogRecord();
         const int result = drive(c.entry, r, [&](DialogSession &s) { expectInputsAndDefaults(s, c.inputs); });
         EXPECT_EQ(result, 1);
         const Stored &d = c.defaults;
@@ -147,11 +137,8 @@ TEST(ShapetrapsDialogs, ListsAreTheStringTableRuns)
         {statistics, 1006, {"0; real(z)", "1; imag(z)", "2; magnitude", "3; imag/real"}},
         {statistics, 1007, {"0; minimum", "1; maximum", "2; range", "3; mean", "4; std. deviation", "5; variation", "6; fractal dimension"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << harness::plugin().entry(c.entry).name << " " << c.id);
-        Rec r = dialogRecord();
-        drive(c.entry, r, [&](DialogSession &s) { EXPECT_EQ(s.choices(c.id), c.list); });
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(choicesOf(c.entry, c.id), c.list) << harness::plugin().entry(c.entry).name << " " << c.id;
 }
 
 // The stored mode code is shown unpacked, the real fields with four decimals ("%1.4f" in
@@ -172,7 +159,7 @@ TEST(ShapetrapsDialogs, ShownValues)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(harness::plugin().entry(c.entry).name);
-        Rec r = dialogRecord();
+        Rec r = modeDialogRecord();
         r->modeCode = c.code;
         r->width = 0.123456;
         r->param2 = 1.5;
@@ -192,7 +179,7 @@ TEST(ShapetrapsDialogs, FrequencyIsNeverRefused)
     } cases[] = {{"49", 49}, {"1", 1}, {"50", 1}, {"0", 1}, {"-3", 1}, {"", 1}, {"12x", 12}, {"999", 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        Rec r = dialogRecord();
+        Rec r = modeDialogRecord();
         const int result = drive(polar, r, [&](DialogSession &s) {
             s.press(1000);
             s.type(3142, c.text);
@@ -226,21 +213,8 @@ TEST(ShapetrapsDialogs, AcceptedRanges)
         {statistics, 1007, "7", false}, {bubbles, 3139, "0", true},      {bubbles, 3139, "2.5", false},
         {bubbles, 3140, "10000", true}, {bubbles, 3140, "10000.5", false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << harness::plugin().entry(c.entry).name << " " << c.id << " \"" << c.text << '"');
-        Rec r = dialogRecord();
-        harness::select(c.entry, r);
-        const Rec before = r;
-        const int result = drive(c.entry, r, [&](DialogSession &s) {
-            s.press(1000);
-            s.type(c.id, c.text);
-            pressOk(s, c.accepted, c.id);
-        });
-        EXPECT_EQ(result, c.accepted ? 1 : 0);
-        if (!c.accepted) {
-            EXPECT_EQ(std::memcmp(before.bytes, r.bytes, sizeof r.bytes), 0);
-        }
-    }
+    for (const auto &c : cases)
+        typeAfterDefault(c.entry, c.id, c.text, c.accepted);
 }
 
 }  // namespace
