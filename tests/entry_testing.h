@@ -153,6 +153,21 @@ inline std::vector<std::string> choicesOf(int entry, int id)
     return items;
 }
 
+// The texts of entry's dialog opened on modeDialogRecord() holding the mode code with width
+// 0.123456, param2 1.5, param3 0.01, Magnify 1.234567 and integer 7.
+inline void expectShown(int entry, double code, const std::vector<std::pair<int, const char *>> &texts)
+{
+    SCOPED_TRACE(testing::Message() << harness::plugin().entry(entry).name << " " << code);
+    harness::Rec r = modeDialogRecord();
+    r->modeCode = code;
+    r->width = 0.123456;
+    r->param2 = 1.5;
+    r->param3 = 0.01;
+    r->magnify = 1.234567;
+    r->intParam = 7;
+    drive(entry, r, [&](fhost::DialogSession &s) { expectTexts(s, texts); });
+}
+
 // Default, then text typed into field id and OK on modeDialogRecord(): accepted, the dialog
 // closes with 1; refused, it stays open with the focus there, Cancel returns 0 and the record
 // is as it was. Returns the record.

@@ -15,7 +15,7 @@ enum Entry { martinColoring, unplugged, popcorn, martinTrap, vine, curves, beads
 using entrytest::choicesOf;
 using entrytest::drive;
 using entrytest::expectInputsAndDefaults;
-using entrytest::expectTexts;
+using entrytest::expectShown;
 using entrytest::Input;
 using entrytest::modeDialogRecord;
 using entrytest::typeAfterDefault;
@@ -177,16 +177,8 @@ TEST(OrbittrapsDialogs, ShownValues)
         {gnarly, 73012, {{1001, "3; Martin"}, {1002, "7; Trap Real"}, {1005, "0; Martin"}, {1004, "1; Distance"}, {1003, "2"}}},
         {softGnarly, 382, {{1005, "3; Gnarl"}, {1003, "2"}, {1004, "8"}}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << harness::plugin().entry(c.entry).name << " " << c.code);
-        Rec r = modeDialogRecord();
-        r->modeCode = c.code;
-        r->width = 0.123456;
-        r->param2 = 1.5;
-        r->magnify = 1.234567;
-        r->intParam = 7;
-        drive(c.entry, r, [&](DialogSession &s) { expectTexts(s, c.texts); });
-    }
+    for (const auto &c : cases)
+        expectShown(c.entry, c.code, c.texts);
 }
 
 // Skip is never refused: a value not below maxiter is stored as 0.

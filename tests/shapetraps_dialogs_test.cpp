@@ -16,7 +16,7 @@ enum Entry { astroid, star, conic, polar, range, triple, spiral, truchet, statis
 using entrytest::choicesOf;
 using entrytest::drive;
 using entrytest::expectInputsAndDefaults;
-using entrytest::expectTexts;
+using entrytest::expectShown;
 using entrytest::Input;
 using entrytest::modeDialogRecord;
 using entrytest::typeAfterDefault;
@@ -157,17 +157,8 @@ TEST(ShapetrapsDialogs, ShownValues)
         {statistics, 51, {{1006, "1; imag(z)"}, {1007, "5; variation"}}},
         {spiral, 3, {{1002, "3; magnitude @  min"}}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(harness::plugin().entry(c.entry).name);
-        Rec r = modeDialogRecord();
-        r->modeCode = c.code;
-        r->width = 0.123456;
-        r->param2 = 1.5;
-        r->param3 = 0.01;
-        r->magnify = 1.234567;
-        r->intParam = 7;
-        drive(c.entry, r, [&](DialogSession &s) { expectTexts(s, c.texts); });
-    }
+    for (const auto &c : cases)
+        expectShown(c.entry, c.code, c.texts);
 }
 
 // Frequency is never refused: 50 or more, 0 or less are stored as 1.
