@@ -37,7 +37,7 @@ std::string setOptions(const std::vector<std::string> &settings)
 int dialog(DialogOptions &o, const Globals &globals)
 {
     if (o.entry.size() != 1)
-        fail("dialog needs a coloring entry: fhost dialog LIB:ENTRY");
+        fail(std::string(o.entry.empty() ? "dialog needs a coloring entry" : "dialog takes one coloring entry") + ": fhost dialog LIB:ENTRY");
     if (!o.sceneOut.empty()) {
         std::string error;
         if (!checkOutputTarget(o.sceneOut, error))

@@ -122,7 +122,7 @@ std::string pageHead(const std::string &title, int thumbnailWidth)
 int gallery(GalleryOptions &o, const Globals &globals)
 {
     if (o.lib.size() != 1)
-        fail("gallery needs a library: fhost gallery LIB -o DIR");
+        fail(std::string(o.lib.empty() ? "gallery needs a library" : "gallery takes one library") + ": fhost gallery LIB -o DIR");
     if (o.folder.empty())
         fail("gallery needs -o DIR");
     Library library;
