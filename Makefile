@@ -50,8 +50,8 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_SANITIZE) -j$(JOBS) --output-on-failure
 
-# Each plug-in fuzzed for FUZZ_SECONDS in a clang tree with ASan, UBSan and coverage, as many
-# side by side as the CPUs and memory allow.
+# Each plug-in, and fhost's file readers, fuzzed for FUZZ_SECONDS in a clang tree with ASan, UBSan
+# and coverage, as many side by side as the CPUs and memory allow.
 fuzz:
 	@sh cmake/deps.sh
 	sh tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
