@@ -1,6 +1,6 @@
 // The explorer's page in headless chromium: pick entries, zoom by clicking, the dialog form's
 // refusal, Default and OK, "Copy command" run with fhost against the image the page shows, and a
-// view too narrow for doubles named in the status.
+// view too narrow for doubles named beside it.
 // node browser_test.mjs FHOST PLUGIN_DIR CHROMIUM WORK_DIR PNG_TOOL
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -126,12 +126,14 @@ try {
   await nextRender(n);
   check((await view()).viewWidth === after.view.viewWidth, 'back keeps the view of the history entry');
 
-  // A width narrower than doubles resolve is rendered, and the status says so.
+  // A width narrower than doubles resolve is rendered, and the page says so beside the view.
+  const warning = () => page.$eval('#deep-warning', (p) => (p.hidden ? '' : p.textContent));
+  check(await warning() === '', 'a view doubles resolve shows no warning');
   n = await renders();
   await page.$eval('#view-width', (i) => { i.value = '1e-15'; i.dispatchEvent(new Event('change')); });
   await nextRender(n);
-  const said = await page.$eval('#status', (s) => s.textContent);
-  check(/narrower than doubles resolve/.test(said) && /or wider keeps them apart/.test(said), 'too narrow a view is named in the status: ' + said);
+  const said = await warning();
+  check(/^The view width 1e-15 is narrower than doubles resolve/.test(said) && /or wider keeps them apart$/.test(said), 'too narrow a view is named beside it: ' + said);
 
   // The README's picture: EXPLORER_SCREENSHOT=FILE.png, the page with an orbit drawn.
   if (process.env.EXPLORER_SCREENSHOT) {

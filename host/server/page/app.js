@@ -71,10 +71,6 @@ function showScene() {
   $('view-width').value = s.viewWidth;
   const zoom = 3 / s.viewWidth;
   $('depth').textContent = zoom.toPrecision(3) + '× (2^' + Math.log2(zoom).toFixed(1) + ')';
-  // Neighbouring pixels closer than a few units in the last place of the coordinates are no
-  // longer told apart by doubles.
-  const scale = Math.max(Math.abs(s.center[0]), Math.abs(s.center[1]), s.viewWidth);
-  $('deep-warning').hidden = step(s) > scale * Math.pow(2, -52) * 8;
   $('maxiter').value = s.maxiter;
   $('bailout').value = s.bailout;
   $('palette').value = s.palette;
@@ -88,8 +84,7 @@ function showScene() {
 async function renderInto(scene, width, height, preview, signal, mySeq) {
   const query = `width=${width}&height=${height}&client=${client}&seq=${mySeq}` + (preview ? '&preview=1' : '');
   const res = await api('/api/render?' + query, { method: 'POST', body: JSON.stringify(scene), signal });
-  const notes = ['X-Blocks-Warning', 'X-Flat-Reason'].map((h) => res.headers.get(h)).filter(Boolean);
-  return { blob: await res.blob(), notes };
+  return { blob: await res.blob(), flat: res.headers.get('X-Flat-Reason'), blocks: res.headers.get('X-Blocks-Warning') };
 }
 
 async function renderView() {
@@ -118,7 +113,10 @@ async function renderView() {
     explorer.fullRenders++;
     image.dataset.state = 'full';
     image.dataset.renders = String(explorer.fullRenders);
-    status(['rendered in ' + Math.round(performance.now() - started) + ' ms'].concat(full.notes).join('. '));
+    status('rendered in ' + Math.round(performance.now() - started) + ' ms' + (full.flat ? '. ' + full.flat : ''));
+    // The server says when doubles no longer resolve the view, and the width that they do.
+    $('deep-warning').textContent = full.blocks ? full.blocks[0].toUpperCase() + full.blocks.slice(1) : '';
+    $('deep-warning').hidden = !full.blocks;
   } catch (e) {
     if (e.name === 'AbortError' || e.status === 409) return;
     status('error: ' + e.message);
