@@ -6,6 +6,7 @@
 #include "host/engine/layout.h"
 #include "host/engine/loader.h"
 #include "host/engine/orbit.h"
+#include "host/util/text.h"
 
 #include <atomic>
 #include <cfloat>
@@ -176,9 +177,9 @@ public:
     {
         ++problems;
         if (entry >= 0)
-            std::fprintf(out_, "%s: entry %d: %s: %s\n", lib_.name().c_str(), entry, check, detail.c_str());
+            std::fprintf(out_, "%s: entry %d: %s: %s\n", visible(lib_.name()).c_str(), entry, check, detail.c_str());
         else
-            std::fprintf(out_, "%s: %s: %s\n", lib_.name().c_str(), check, detail.c_str());
+            std::fprintf(out_, "%s: %s: %s\n", visible(lib_.name()).c_str(), check, detail.c_str());
         std::fflush(out_);
     }
 
@@ -482,7 +483,8 @@ void checkLeaks(Checker &c, const Library &lib)
 int validateLibrary(const std::string &path, std::FILE *out, ChildProgress &progressRecord)
 {
     record = &progressRecord;
-    std::snprintf(libName, sizeof libName, "%s", std::filesystem::path(path).stem().string().c_str());
+    // Made visible once here: the crash handler formats its report without allocating.
+    std::snprintf(libName, sizeof libName, "%s", visible(std::filesystem::path(path).stem().string()).c_str());
     installCrashReport();
     startWatchdog();
     Library lib;
@@ -492,7 +494,7 @@ int validateLibrary(const std::string &path, std::FILE *out, ChildProgress &prog
     const bool loaded = lib.load(path, error);
     record->call = Call::none;
     if (!loaded) {
-        std::fprintf(out, "%s: load: %s\n", libName, error.c_str());
+        std::fprintf(out, "%s: load: %s\n", libName, visible(error).c_str());
         std::fflush(out);
         record->stopped = 1;
         return 1;

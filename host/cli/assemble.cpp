@@ -65,7 +65,7 @@ int assemble(const AssembleOptions &o)
         fail(shown(o.strips.front()) + ": its scene: " + error);
     const std::string blocks = resolutionWarning(scene);
     if (!blocks.empty())
-        std::fprintf(stderr, "fhost: warning: %s\n", blocks.c_str());
+        say("warning: " + blocks);
     return writeImage(scene, results, o.output, 0, false, first.scene);
 }
 

@@ -11,6 +11,8 @@ void fail(const std::string &message) { throw UsageError{message}; }
 
 std::string shown(const std::string &input) { return input.size() <= 200 ? input : input.substr(0, 200) + "..."; }
 
+void say(const std::string &message) { std::fprintf(stderr, "fhost: %s\n", visible(message).c_str()); }
+
 CLI::App *addCommand(CLI::App &parent, const std::string &name, const std::string &description)
 {
     CLI::App *command = parent.add_subcommand(name, description);
@@ -120,7 +122,7 @@ void loadEntry(const std::string &option, const std::string &text, const std::st
 
 int runFailed(const std::string &error)
 {
-    std::fprintf(stderr, "fhost: %s\n", error.c_str());
+    say(error);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/engine/loader.h"
 #include "host/engine/render.h"
+#include "host/util/text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -24,6 +25,9 @@ struct UsageError {
 
 // Input quoted in a message: at most 200 characters of it, so a huge argument stays one line.
 std::string shown(const std::string &input);
+
+// "fhost: MESSAGE" on standard error, the message visible() (host/util/text.h).
+void say(const std::string &message);
 
 // Options every command sees, before or after the command's name.
 struct Globals {

@@ -149,6 +149,20 @@ expect 0 "" $fhost gallery './x" onerror="alert(1).so' -o inj --size 8x6 --maxit
 grep -q 'onerror="alert' inj/index.html && bad "a library name was written into the page unescaped" || ok
 (cd "$plugins" && "$fhost" list stalkset.so >/dev/null) && ok || bad "a bare file name in the working folder was not found"
 
+# A name with a line break or a terminal's escape sequence is shown escaped: each message stays one
+# line, and nothing reaches the terminal raw.
+nl='x
+y'
+esc=$(printf '\033[31mred')
+head -c 5000 "$plugins/stalkset.so" >"$nl.so"
+expect 2 'x\ny.json: no such file' $R --scene "$nl.json" -o a.png
+expect 2 '\x1b[31mred: no such strip file' $fhost assemble -o a.png "$esc"
+expect 1 'x\ny/a.png: cannot be written' $R -o "$nl/a.png"
+$fhost validate "./$nl.so" --plugins "$plugins" >out 2>err
+[ "$(wc -l <out)" -eq 2 ] && grep -q '^x\\ny: load: ./x\\ny.so: cannot be loaded' out && ok || bad "validate of a name with a line break: $(cat out err)"
+cp "$plugins/stalkset.so" "$esc.so"
+$fhost list "./$esc.so" --plugins "$plugins" | head -1 | grep -q '^./\\x1b\[31mred.so: 14 entries' && ok || bad "list printed an escape sequence raw"
+
 # Scenes: libraries by name, extremes read back, size and kind of file, the order of values.
 expect 0 "" $R --int-param -2147483648 --algebra -2147483648 -o a.png --save-scene ext.json
 expect 0 "" $fhost render --scene ext.json --plugins "$plugins" -o b.png --quiet

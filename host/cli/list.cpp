@@ -15,20 +15,6 @@ namespace fhost {
 
 namespace {
 
-std::string visible(const char *text)
-{
-    std::string out;
-    for (const char *p = text; *p; ++p) {
-        if (*p == '\r')
-            out += "\\r";
-        else if (*p == '\n')
-            out += "\\n";
-        else
-            out += *p;
-    }
-    return out;
-}
-
 // "  dialog 107" for an entry whose select registers a dialog (the template number where the
 // platform tells it), "" for one without.
 std::string dialogMark(const Library &lib, int entry)
@@ -61,9 +47,9 @@ int listFolder(const std::string &folder)
         Library lib;
         std::string error;
         if (lib.load(file.string(), error))
-            std::printf("%-14s %-9s %3d entries\n", lib.name().c_str(), kindName(libraryKind(lib)), lib.total());
+            std::printf("%-14s %-9s %3d entries\n", visible(lib.name()).c_str(), kindName(libraryKind(lib)), lib.total());
         else
-            std::fprintf(stderr, "fhost: %s\n", error.c_str());
+            say(error);
     }
     return 0;
 }
@@ -76,7 +62,7 @@ int list(const std::vector<std::string> &libs, const Globals &globals)
         fail("list takes one library: fhost list [LIB]");
     Library lib;
     loadLibrary(libs[0], globals.pluginDir, lib);
-    std::printf("%s: %d entries (names and descriptions in quotes, line breaks as \\r\\n)\n", lib.path().c_str(), lib.total());
+    std::printf("%s: %d entries (names and descriptions in quotes, line breaks as \\r\\n)\n", visible(lib.path()).c_str(), lib.total());
     const bool coloring = libraryKind(lib) == LibraryKind::coloring;
     for (int i = 0; i < lib.total(); ++i)
         std::printf("%3d  \"%s\"  \"%s\"%s\n", i, visible(lib.entry(i).name).c_str(), visible(lib.entry(i).description).c_str(),

@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     try {
         return withOutputChecked(run(argc, argv));
     } catch (const UsageError &e) {
-        std::fprintf(stderr, "fhost: %s\n", e.message.c_str());
+        say(e.message);
         return exitUsage;
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "fhost: not enough memory for this render\n");

@@ -141,8 +141,7 @@ int renderCommand(RenderOptions &o, const Globals &globals)
         fail("--z0: in Julia mode the pixel is the starting z");
     // A scene's dialog settings belong to its coloring.
     if (o.sceneSettings && scene.coloring != o.sceneColoring) {
-        std::fprintf(stderr, "fhost: note: the scene's dialog settings belong to %s and are dropped for %s\n",
-                     shown(o.sceneColoring).c_str(), shown(scene.coloring).c_str());
+        say("note: the scene's dialog settings belong to " + shown(o.sceneColoring) + " and are dropped for " + shown(scene.coloring));
         scene.settings.erase(scene.settings.begin(), scene.settings.begin() + long(o.sceneSettings));
     }
     // The scene (its fields as saved), then the dialog settings typed in, then explicit options.
@@ -158,7 +157,7 @@ int renderCommand(RenderOptions &o, const Globals &globals)
     // Said before the work, and once for a split render: by assemble, not by every strip.
     const std::string blocks = o.tileCount ? "" : resolutionWarning(scene);
     if (!blocks.empty())
-        std::fprintf(stderr, "fhost: warning: %s\n", blocks.c_str());
+        say("warning: " + blocks);
     // fhost runs one command a process: nothing is rendered after this.
     o.run.lastInProcess = true;
     keepFreedMemory();

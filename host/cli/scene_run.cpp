@@ -251,7 +251,7 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
     const Picture picture = sceneImage(scene, results, threads, &times);
     // Said even with --quiet: a flat image is an answer the user did not ask for.
     if (!picture.flat.empty())
-        std::fprintf(stderr, "fhost: %s\n", picture.flat.c_str());
+        say(picture.flat);
     if (!writePng(output, scene.view.width, scene.view.height, scene.depth, picture.pixels, error, threads, &times, sceneText))
         return runFailed(error);
     if (stats)

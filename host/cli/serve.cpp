@@ -31,8 +31,7 @@ int serve(const ServeOptions &o, const Globals &globals)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     if (o.listen != "127.0.0.1")
-        std::fprintf(stderr, "fhost: warning: listening on %s: other machines may reach the explorer and make it render\n",
-                     shown(o.listen).c_str());
+        say("warning: listening on " + shown(o.listen) + ": other machines may reach the explorer and make it render");
     ExplorerServer server(globals.pluginDir);
     std::string error;
     if (!server.bind(o.listen, o.port, error))

@@ -80,7 +80,7 @@ int verdict(const std::string &path, const ChildProgress &record, const ChildEnd
     std::memcpy(check, record.check, sizeof check);
     check[sizeof check - 1] = '\0';
     if (complete || !check[0]) {
-        std::printf("%s: %s outside the checks\n", path.c_str(), what);
+        std::printf("%s: %s outside the checks\n", visible(path).c_str(), what);
         return 1;
     }
     const int32_t entry = record.entry;
@@ -88,7 +88,7 @@ int verdict(const std::string &path, const ChildProgress &record, const ChildEnd
     if (call < Call::none || call > Call::unload)
         call = Call::none;
     char line[400];
-    formatReport(line, sizeof line, fs::path(path).stem().string().c_str(), entry >= -1 ? entry : -1, check, call, what);
+    formatReport(line, sizeof line, visible(fs::path(path).stem().string()).c_str(), entry >= -1 ? entry : -1, check, call, what);
     std::fputs(line, stdout);
     return 1;
 }
@@ -250,7 +250,8 @@ int validate(const ValidateOptions &o, const Globals &globals)
     for (const std::string &lib : o.libs) {
         const std::string path = resolveLibrary(lib, globals.pluginDir);
         if (path.empty()) {
-            std::printf("%s: unknown library (no such file, and no plug-in of that name in %s)\n", lib.c_str(), globals.pluginDir.c_str());
+            std::printf("%s: unknown library (no such file, and no plug-in of that name in %s)\n", visible(shown(lib)).c_str(),
+                        visible(globals.pluginDir).c_str());
             ++failed;
             continue;
         }
