@@ -30,14 +30,16 @@ int serve(const ServeOptions &o, const Globals &globals)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    if (o.listen != "127.0.0.1")
+    if (!isLoopbackAddress(o.listen))
         say("warning: listening on " + shown(o.listen) + ": other machines may reach the explorer and make it render");
     ExplorerServer server(globals.pluginDir);
     std::string error;
     if (!server.bind(o.listen, o.port, error))
         return runFailed(error);
-    const bool ipv6 = o.listen.find(':') != std::string::npos;
-    std::printf("http://%s%s%s:%d/\n", ipv6 ? "[" : "", o.listen.c_str(), ipv6 ? "]" : "", server.port());
+    // Listening on every address, the URL is the one that reaches it from this machine.
+    const std::string host = o.listen == "0.0.0.0" ? "127.0.0.1" : o.listen == "::" ? "::1" : o.listen;
+    const bool ipv6 = host.find(':') != std::string::npos;
+    std::printf("http://%s%s%s:%d/\n", ipv6 ? "[" : "", host.c_str(), ipv6 ? "]" : "", server.port());
     std::fflush(stdout);
 
     std::thread([&server, stopSignals] {
@@ -59,13 +61,14 @@ Command addServeCommand(CLI::App &app, const Globals &globals)
 {
     CLI::App *command = addCommand(app, "serve", serveSummary);
     command->footer("Serves one page and a JSON API on 127.0.0.1 (native build only): pick entries, zoom by clicking, set "
-                    "the coloring's dialog, render large. Only requests for 127.0.0.1:PORT or localhost:PORT are answered; "
-                    "the server never writes a file.");
+                    "the coloring's dialog, render large. Only requests naming the server are answered: localhost:PORT, "
+                    "127.0.0.1:PORT, the --listen address, and on 0.0.0.0 or :: any address of the machine, never another "
+                    "site's name; the server never writes a file.");
     auto o = std::make_shared<ServeOptions>();
     command->add_option_function<std::string>("--port", [o](const std::string &v) { o->port = int(parseInt("--port", v, 0, 65535)); },
                                               "the port, 0 for a free one (8080)")
         ->type_name("N");
-    command->add_option("--listen", o->listen, "the address to listen on, with a warning when not 127.0.0.1 (127.0.0.1)")
+    command->add_option("--listen", o->listen, "the address to listen on, with a warning when other machines can reach it (127.0.0.1)")
         ->type_name("ADDR");
     return {command, [o, &globals] { return serve(*o, globals); }};
 }

@@ -3,6 +3,7 @@
 #include "host/cli/command.h"
 #include "host/server/api.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -101,6 +102,15 @@ template <typename F> Reply guarded(F &&f)
     }
 }
 
+// An IPv4 address, or an IPv6 one in brackets as a Host header carries it.
+bool isAddressLiteral(const std::string &text)
+{
+    unsigned char bytes[16];
+    if (text.size() > 2 && text.front() == '[' && text.back() == ']')
+        return inet_pton(AF_INET6, text.substr(1, text.size() - 2).c_str(), bytes) == 1;
+    return inet_pton(AF_INET, text.c_str(), bytes) == 1;
+}
+
 void refuse(httplib::Response &res, int status, const std::string &message)
 {
     send(res, errorReply(status, message));
@@ -119,12 +129,30 @@ struct ExplorerServer::Impl {
     std::atomic<int> fullRenders{0};
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
 
-    // Only this machine's own names: a page of another site that resolves its name to
-    // 127.0.0.1 (DNS rebinding) sends its own name here.
+    // The address listened on as a Host header names it.
+    std::string listenedName() const { return address.find(':') != std::string::npos ? "[" + address + "]" : address; }
+
+    // Only this machine's own names: localhost and its loopback addresses, the address listened
+    // on, and on every address any address literal. A page of another site that resolves its
+    // name to this machine (DNS rebinding) sends that name here, never an address.
     bool hostAllowed(const httplib::Request &req) const
     {
         const std::string host = req.get_header_value("Host"), p = ":" + std::to_string(port);
-        return host == "127.0.0.1" + p || host == "localhost" + p || (address != "127.0.0.1" && host == address + p);
+        if (host.size() <= p.size() || host.compare(host.size() - p.size(), p.size(), p) != 0)
+            return false;
+        const std::string name = host.substr(0, host.size() - p.size());
+        return name == "localhost" || name == "127.0.0.1" || name == "[::1]" || name == listenedName() ||
+               (isEveryAddress(address) && isAddressLiteral(name));
+    }
+
+    std::string allowedNames() const
+    {
+        const std::string p = ":" + std::to_string(port);
+        if (isEveryAddress(address))
+            return "localhost" + p + ", or one of its addresses with " + p;
+        if (isLoopbackAddress(address))
+            return "localhost" + p + " or 127.0.0.1" + p;
+        return "localhost" + p + ", 127.0.0.1" + p + " or " + listenedName() + p;
     }
 
     // The body in pieces, however it is framed (chunked too), refused past maxBodyBytes. The
@@ -186,8 +214,7 @@ struct ExplorerServer::Impl {
     {
         http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
             if (!hostAllowed(req)) {
-                refuse(res, 403, "this server answers requests for 127.0.0.1:" + std::to_string(port) + " or localhost:" +
-                                     std::to_string(port) + " only");
+                refuse(res, 403, "the Host header must name this server: " + allowedNames());
                 return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
@@ -266,6 +293,16 @@ bool ExplorerServer::bind(const std::string &address, int port, std::string &err
 }
 
 int ExplorerServer::port() const { return impl_->port; }
+
+bool isLoopbackAddress(const std::string &address)
+{
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, address.c_str(), bytes) == 1)
+        return bytes[0] == 127;
+    return address == "::1" || address == "localhost";
+}
+
+bool isEveryAddress(const std::string &address) { return address == "0.0.0.0" || address == "::"; }
 
 void ExplorerServer::run() { impl_->http.listen_after_bind(); }
 

@@ -37,6 +37,11 @@ struct PageFile {
 };
 const PageFile *findPageFile(const std::string &path);
 
+// Addresses as --listen takes them: 127.x.x.x or ::1, which no other machine reaches; 0.0.0.0
+// or ::, every address of this machine.
+bool isLoopbackAddress(const std::string &address);
+bool isEveryAddress(const std::string &address);
+
 }  // namespace fhost
 
 #endif

@@ -266,6 +266,36 @@ TEST_F(Explorer, AnswersOnlyForItsOwnNamesAndSmallBodies)
     EXPECT_EQ(client().Get("/../CMakeLists.txt")->status, 404);
 }
 
+// The names a server answers to by the address it listens on: its own, the loopback names, and
+// on every address any address literal, never another site's name.
+TEST(ExplorerListen, AnswersTheNamesOfItsAddress)
+{
+    const struct {
+        const char *address, *connect;
+        std::vector<std::pair<std::string, int>> hosts;  // Host header before ":PORT", and the status
+    } cases[] = {
+        {"0.0.0.0", "127.0.0.1", {{"192.0.2.7", 200}, {"[2001:db8::7]", 200}, {"localhost", 200}, {"evil.example", 403}, {"192.0.2.7.nip.io", 403}}},
+        {"::1", "::1", {{"[::1]", 200}, {"localhost", 200}, {"192.0.2.7", 403}}},
+        {"127.0.0.1", "127.0.0.1", {{"[::1]", 200}, {"192.0.2.7", 403}}},
+    };
+    for (const auto &c : cases) {
+        fhost::ExplorerServer server(pluginDir);
+        std::string error;
+        if (!server.bind(c.address, 0, error)) {
+            std::printf("%s cannot be listened on here (%s): its case is skipped\n", c.address, error.c_str());
+            continue;
+        }
+        std::thread running([&] { server.run(); });
+        for (const auto &[name, status] : c.hosts) {
+            httplib::Client client(c.connect, server.port());
+            auto r = client.Get("/api/palettes", {{"Host", name + ":" + std::to_string(server.port())}});
+            EXPECT_TRUE(r && r->status == status) << c.address << " " << name << ": " << (r ? r->status : -1);
+        }
+        server.stop();
+        running.join();
+    }
+}
+
 // A second server is refused the port the first listens on, rather than sharing its connections.
 TEST_F(Explorer, APortInUseIsRefused)
 {
