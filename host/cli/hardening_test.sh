@@ -219,6 +219,10 @@ done
 expect 0 "" $fhost --plugins "$plugins" list stalkset
 expect 0 "" $fhost list --plugins="$plugins"
 grep -q '^stalkset *coloring *14 entries' out && ok || bad "fhost list without a library: $(cat out)"
+# A folder with a damaged library: the others listed, the damaged one said, and status 1.
+mkdir mixed && cp "$plugins/stalkset.so" mixed/ && cp cut.so mixed/
+expect 1 "cut.so: cannot be loaded: damaged library" $fhost list --plugins mixed
+grep -q '^stalkset *coloring *14 entries' out && ok || bad "a damaged library hid the others: $(cat out)"
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -32,7 +32,8 @@ std::string dialogMark(const Library &lib, int entry)
     return templateId ? "  dialog " + std::to_string(templateId) : "  dialog";
 }
 
-// Every plug-in of the plugins folder, one line each: name, kind, entry count.
+// Every plug-in of the plugins folder, one line each: name, kind, entry count. One that cannot
+// be loaded is said on standard error, and the listing then ends with status 1.
 int listFolder(const std::string &folder)
 {
     std::error_code ec;
@@ -43,15 +44,18 @@ int listFolder(const std::string &folder)
     if (ec)
         fail(shown(folder) + ": cannot be read (" + ec.message() + ")");
     std::sort(files.begin(), files.end());
+    int status = 0;
     for (const auto &file : files) {
         Library lib;
         std::string error;
-        if (lib.load(file.string(), error))
+        if (lib.load(file.string(), error)) {
             std::printf("%-14s %-9s %3d entries\n", visible(lib.name()).c_str(), kindName(libraryKind(lib)), lib.total());
-        else
+        } else {
             say(error);
+            status = 1;
+        }
     }
-    return 0;
+    return status;
 }
 
 int list(const std::vector<std::string> &libs, const Globals &globals)
