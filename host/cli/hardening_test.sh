@@ -223,6 +223,12 @@ grep -q '^stalkset *coloring *14 entries' out && ok || bad "fhost list without a
 mkdir mixed && cp "$plugins/stalkset.so" mixed/ && cp cut.so mixed/
 expect 1 "cut.so: cannot be loaded: damaged library" $fhost list --plugins mixed
 grep -q '^stalkset *coloring *14 entries' out && ok || bad "a damaged library hid the others: $(cat out)"
+# The explorer on that folder says so once as it starts.
+$fhost serve --port 0 --plugins mixed >serve.out 2>serve.err & pid=$!
+for i in $(seq 50); do [ -s serve.out ] && break; sleep 0.1; done
+kill -INT $pid; wait $pid
+grep -q "cut.so: cannot be loaded: damaged library.*; the explorer lists the other libraries" serve.err && [ "$(wc -l <serve.err)" -eq 1 ] &&
+  ok || bad "fhost serve on a folder with a damaged library: $(cat serve.out serve.err)"
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

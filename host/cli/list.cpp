@@ -5,9 +5,7 @@
 #include "host/dialog/session.h"
 #include "host/engine/kind.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -36,19 +34,14 @@ std::string dialogMark(const Library &lib, int entry)
 // be loaded is said on standard error, and the listing then ends with status 1.
 int listFolder(const std::string &folder)
 {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto &item : std::filesystem::directory_iterator(folder, ec))
-        if (item.is_regular_file(ec) && isPluginFile(item.path().string()))
-            files.push_back(item.path());
-    if (ec)
-        fail(shown(folder) + ": cannot be read (" + ec.message() + ")");
-    std::sort(files.begin(), files.end());
+    std::vector<std::string> files;
+    std::string error;
+    if (!pluginFilesIn(folder, files, error))
+        fail(error);
     int status = 0;
-    for (const auto &file : files) {
+    for (const std::string &file : files) {
         Library lib;
-        std::string error;
-        if (lib.load(file.string(), error)) {
+        if (lib.load(file, error)) {
             std::printf("%-14s %-9s %3d entries\n", visible(lib.name()).c_str(), kindName(libraryKind(lib)), lib.total());
         } else {
             say(error);

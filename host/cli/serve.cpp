@@ -10,6 +10,7 @@
 #include <memory>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 
 namespace fhost {
 
@@ -36,6 +37,14 @@ int serve(const ServeOptions &o, const Globals &globals)
     std::string error;
     if (!server.bind(o.listen, o.port, error))
         return runFailed(error);
+    // The page lists the libraries that load; one that does not is said here, once.
+    std::vector<std::string> files;
+    if (pluginFilesIn(globals.pluginDir, files, error))
+        for (const std::string &file : files) {
+            Library library;
+            if (!library.load(file, error))
+                say("warning: " + error + "; the explorer lists the other libraries");
+        }
     // Listening on every address, the URL is the one that reaches it from this machine.
     const std::string host = o.listen == "0.0.0.0" ? "127.0.0.1" : o.listen == "::" ? "::1" : o.listen;
     const bool ipv6 = host.find(':') != std::string::npos;

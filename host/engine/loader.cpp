@@ -4,6 +4,7 @@
 #include "host/engine/binary.h"
 #include "host/util/files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -162,6 +163,21 @@ bool isPluginFile(const std::string &path)
         if (ext == known)
             return true;
     return false;
+}
+
+bool pluginFilesIn(const std::string &folder, std::vector<std::string> &files, std::string &error)
+{
+    std::error_code ec;
+    files.clear();
+    for (const auto &item : std::filesystem::directory_iterator(folder, ec))
+        if (item.is_regular_file(ec) && isPluginFile(item.path().string()))
+            files.push_back(item.path().string());
+    if (ec) {
+        error = folder + ": cannot be read (" + ec.message() + ")";
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    return true;
 }
 
 std::string defaultPluginDir()

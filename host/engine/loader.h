@@ -5,6 +5,7 @@
 #include "contract/plugin_contract.h"
 
 #include <string>
+#include <vector>
 
 namespace fhost {
 
@@ -54,6 +55,10 @@ std::string resolveLibrary(const std::string &lib, const std::string &pluginDir)
 
 // Whether the file name has one of the platform's plug-in extensions.
 bool isPluginFile(const std::string &path);
+
+// The plug-in files of a folder (regular files with a plug-in extension), sorted by name; false
+// with "folder: cannot be read (reason)".
+bool pluginFilesIn(const std::string &folder, std::vector<std::string> &files, std::string &error);
 
 // The plugins folder when none is given: $FHOST_PLUGINS when set and not empty, else the one
 // beside this executable: <exe dir>/../lib/fhost/plugins in an installed tree, wherever it was

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -171,20 +170,15 @@ bool parseSize(const std::string &w, const std::string &h, int &width, int &heig
 
 Reply librariesReply(const std::string &pluginDir)
 {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto &item : std::filesystem::directory_iterator(pluginDir, ec))
-        if (item.is_regular_file(ec) && isPluginFile(item.path().string()))
-            files.push_back(item.path());
-    if (ec)
-        return errorReply(500, "the plugins folder cannot be read (" + ec.message() + ")");
-    std::sort(files.begin(), files.end());
+    std::vector<std::string> files;
+    std::string error;
+    if (!pluginFilesIn(pluginDir, files, error))
+        return errorReply(500, "the plugins folder: " + error);
     std::lock_guard<std::mutex> lock(libraryCalls);
     Json libraries = Json::array();
-    for (const auto &file : files) {
+    for (const std::string &file : files) {
         EntryChoice choice;
-        std::string error;
-        if (!choice.library.load(file.string(), error))
+        if (!choice.library.load(file, error))
             continue;
         const bool coloring = libraryKind(choice.library) == LibraryKind::coloring;
         Json entries = Json::array();
