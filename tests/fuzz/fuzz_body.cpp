@@ -27,13 +27,11 @@
 
 #include "host/engine/layout.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #if defined(__has_feature)
@@ -410,13 +408,11 @@ std::vector<fhost::Library> loadLibraries(const std::vector<std::string> &paths)
 std::vector<std::string> pluginFiles(const std::string &folder)
 {
     std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto &e : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string ext = e.path().extension().string();
-        if (e.is_regular_file(ec) && (ext == ".so" || ext == ".dll" || ext == ".rll" || ext == ".fll"))
-            files.push_back(e.path().string());
+    std::string error;
+    if (!fhost::pluginFilesIn(folder, files, error)) {
+        std::fprintf(stderr, "fuzz: %s\n", error.c_str());
+        std::exit(2);
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
