@@ -34,6 +34,7 @@ expect 2 "gallery needs a library" gallery -o "$work/g" --plugins "$plugins"
 expect 2 "dialog takes one coloring entry" dialog stalkset:1 reliefcolor:1 --plugins "$plugins"
 echo "not a library" >"$work/text.dll"
 expect 2 "cannot be loaded" list "$work/text.dll"
+expect 2 "text.dll: is a file, not a folder" gallery stalkset -o "$work/text.dll" --plugins "$plugins"
 # A Windows library of another machine: its header names the machine (x86-64).
 { printf 'MZ'; head -c 58 /dev/zero; printf '\100\000\000\000PE\000\000\144\206'; head -c 18 /dev/zero; } >"$work/x64.dll"
 if [ -n "$emu" ]; then expect 2 "not a 32-bit Windows library" list "$work/x64.dll"; else expect 2 "not an ELF shared library" list "$work/x64.dll"; fi

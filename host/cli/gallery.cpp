@@ -129,6 +129,8 @@ int gallery(GalleryOptions &o, const Globals &globals)
     loadLibrary(o.lib[0], globals.pluginDir, library);
     const bool formula = libraryKind(library) == LibraryKind::formula;
     std::error_code ec;
+    if (std::filesystem::exists(o.folder, ec) && !std::filesystem::is_directory(o.folder, ec))
+        fail(shown(o.folder) + ": is a file, not a folder (-o DIR is the gallery's folder)");
     std::filesystem::create_directories(o.folder, ec);
     if (ec)
         fail(shown(o.folder) + ": cannot be created (" + ec.message() + ")");
