@@ -66,7 +66,7 @@ int assemble(const AssembleOptions &o)
     const std::string blocks = resolutionWarning(scene);
     if (!blocks.empty())
         say("warning: " + blocks);
-    return writeImage(scene, results, o.output, 0, false, first.scene);
+    return writeImage(scene, results, o.output, 0, nullptr, first.scene);
 }
 
 }  // namespace

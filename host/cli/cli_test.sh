@@ -90,6 +90,12 @@ for key in width magnify param2 param3 modeCode intParam; do
     { echo "FAIL: the dialog's --set line ($line) gives render another $key"; failures=$((failures + 1)); }
 done
 grep -q '"magnify": 2.5,' "$work/d.json" || { echo "FAIL: fhost dialog --save-scene: $(cat "$work/d.json")"; failures=$((failures + 1)); }
+# Data on standard output is the data alone: the dialog's talk and --stats go to standard error.
+$emu "$fhost" dialog orbittraps:2 --plugins "$plugins" --save-scene - <"$work/keys" 2>"$work/err" | tr -d '\r' >"$work/d2.json"
+cmp -s "$work/d.json" "$work/d2.json" && grep -q '^--set ' "$work/err" ||
+  { echo "FAIL: dialog --save-scene - wrote more than the scene: $(head -c 300 "$work/d2.json")"; failures=$((failures + 1)); }
+$emu "$fhost" $render --stats -o - >"$work/stdout.png" 2>"$work/err" && python3 "$tools/png_tool.py" valid "$work/stdout.png" &&
+  grep -q '^pixels 48, samples 48' "$work/err" || { echo "FAIL: render --stats -o - wrote its figures into the PNG"; failures=$((failures + 1)); }
 
 # Without --scene a render starts from its entries' presets; --no-preset from the bare defaults.
 expect 0 "" render --coloring shapetraps:0 --size 8x6 --plugins "$plugins" -o "$work/p.png" --save-scene "$work/p.json"

@@ -60,14 +60,18 @@ int dialog(DialogOptions &o, const Globals &globals)
     if (!callback)
         fail(shown(o.entry[0]) + " has no parameter dialog");
     // A cancelled dialog is a run that did not happen: scripts tell it from OK by the status.
+    // With the scene on standard output the dialog talks on standard error, so that the scene can
+    // be piped or redirected whole.
+    const bool sceneOnStdout = isStandardOutput(o.sceneOut);
+    std::FILE *talk = sceneOnStdout ? stderr : stdout;
     std::vector<std::string> settings;
-    if (!runDialogTerminal(callback, record.data(), std::cin, std::cout, &settings))
+    if (!runDialogTerminal(callback, record.data(), std::cin, sceneOnStdout ? std::cerr : std::cout, &settings))
         return 1;
     OrbitParams &p = scene.params;
     readDialogParams(record, p, fullLayout);
-    std::printf("accepted: mode code %.17g, width %.17g, param2 %.17g, param3 %.17g, magnify %.17g, integer %d\n", p.modeCode,
-                p.width, p.param2, p.param3, p.magnify, p.intParam);
-    std::printf("%s\n", setOptions(settings).c_str());
+    std::fprintf(talk, "accepted: mode code %.17g, width %.17g, param2 %.17g, param3 %.17g, magnify %.17g, integer %d\n", p.modeCode,
+                 p.width, p.param2, p.param3, p.magnify, p.intParam);
+    std::fprintf(talk, "%s\n", setOptions(settings).c_str());
     if (o.sceneOut.empty())
         return 0;
     scene.settings = settings;

@@ -89,11 +89,7 @@ fi
 
 # Two renders to one file at once: whichever lands last leaves one whole PNG.
 for i in 1 2 3 4; do $R --size 300x200 -o same.png & done; wait
-python3 -c "import zlib,struct,sys;d=open('same.png','rb').read();p=8
-while p<len(d):
-  n,=struct.unpack('>I',d[p:p+4]);t=d[p+4:p+8];c=d[p+8:p+8+n];k,=struct.unpack('>I',d[p+8+n:p+12+n])
-  assert zlib.crc32(t+c)==k,'bad crc';p+=12+n
-assert t==b'IEND'" && ok || bad "concurrent renders left a corrupt PNG"
+python3 "$tools/png_tool.py" valid same.png && ok || bad "concurrent renders left a corrupt PNG"
 ls -A | grep -q '^\.fhost-' && bad "temporary files left: $(ls -A | grep '^\.fhost-')" || ok
 
 # A signal ends the run with 128+N and leaves nothing; copies never touch TMPDIR.

@@ -160,6 +160,9 @@ int renderCommand(RenderOptions &o, const Globals &globals)
         say("warning: " + blocks);
     // fhost runs one command a process: nothing is rendered after this.
     o.run.lastInProcess = true;
+    // The image on standard output keeps it to itself: the figures of --stats go to standard error.
+    if (isStandardOutput(o.output))
+        o.run.statsOut = stderr;
     keepFreedMemory();
     // The scene is saved once its image exists: a failed render leaves neither.
     const int status = o.tileCount ? renderStrip(o, saved, globals) : renderScene(scene, o.output, o.run, globals.pluginDir);

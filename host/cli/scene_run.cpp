@@ -202,12 +202,13 @@ int renderRows(const Scene &scene, const RunOptions &run, const std::string &plu
     }
     bar.clear();
     if (run.stats)
-        std::printf("pixels %zu, samples %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, "
-                    "one copy per %s)\n",
-                    stats.pixels / size_t(scene.aa * scene.aa), stats.pixels, static_cast<unsigned long long>(stats.iterations),
-                    stats.seconds, stats.setupSeconds,
-                    stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes,
-                    run.sharedCopies ? "thread" : "lane");
+        std::fprintf(run.statsOut,
+                     "pixels %zu, samples %zu, iterations %llu, %.3f s (+%.3f s loading), %.3f G iterations/s (%d threads, %d lanes, "
+                     "one copy per %s)\n",
+                     stats.pixels / size_t(scene.aa * scene.aa), stats.pixels, static_cast<unsigned long long>(stats.iterations),
+                     stats.seconds, stats.setupSeconds,
+                     stats.seconds > 0 ? double(stats.iterations) / stats.seconds * 1e-9 : 0.0, stats.threads, stats.lanes,
+                     run.sharedCopies ? "thread" : "lane");
     return 0;
 }
 
@@ -243,8 +244,8 @@ Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, 
     return picture;
 }
 
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
-               const std::string &sceneText)
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads,
+               std::FILE *statsOut, const std::string &sceneText)
 {
     std::string error;
     ImageTimes times;
@@ -254,8 +255,8 @@ int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, cons
         say(picture.flat);
     if (!writePng(output, scene.view.width, scene.view.height, scene.depth, picture.pixels, error, threads, &times, sceneText))
         return runFailed(error);
-    if (stats)
-        std::printf("colour mapping %.4f s, PNG encoding %.4f s\n", times.colourSeconds, times.encodeSeconds);
+    if (statsOut)
+        std::fprintf(statsOut, "colour mapping %.4f s, PNG encoding %.4f s\n", times.colourSeconds, times.encodeSeconds);
     return 0;
 }
 
@@ -278,7 +279,8 @@ int renderScene(const Scene &scene, const std::string &output, const RunOptions 
     };
     int status = renderRows(scene, rendering, pluginDir, 0, scene.sampleView().height, results);
     if (status == 0)
-        status = writeImage(scene, results, output, run.threads, run.stats, sceneToJson(plainScene(scene, pluginDir)));
+        status = writeImage(scene, results, output, run.threads, run.stats ? run.statsOut : nullptr,
+                            sceneToJson(plainScene(scene, pluginDir)));
     if (run.lastInProcess)
         leaveToExit(std::move(results));
     return status;

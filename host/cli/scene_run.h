@@ -18,6 +18,7 @@ namespace fhost {
 struct RunOptions {
     int threads = 0, lanes = 0;
     bool quiet = false, stats = false;
+    std::FILE *statsOut = stdout;  // where --stats goes: standard error when the image itself goes to standard output
     int timeoutSeconds = 0;  // 0: no limit
     bool sharedCopies = false;
     const std::atomic<bool> *cancel = nullptr;  // once true, the render stops and fails
@@ -67,10 +68,10 @@ struct Picture {
 // light adjusted and encoded.
 Picture sceneImage(const Scene &scene, const std::vector<OrbitResult> &results, int threads, ImageTimes *times);
 // The results of every sample coloured, averaged per pixel and written as the PNG on threads (0: every core),
-// carrying sceneText (the scene as JSON); stats prints the time each step took. Returns the
-// exit status.
-int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads, bool stats,
-               const std::string &sceneText);
+// carrying sceneText (the scene as JSON); statsOut, when not null, gets the time each step took.
+// Returns the exit status.
+int writeImage(const Scene &scene, const std::vector<OrbitResult> &results, const std::string &output, int threads,
+               std::FILE *statsOut, const std::string &sceneText);
 // Loads the scene's libraries, renders it and writes the PNG. Returns the exit status.
 int renderScene(const Scene &scene, const std::string &output, const RunOptions &run, const std::string &pluginDir);
 
