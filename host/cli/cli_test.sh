@@ -96,6 +96,8 @@ cmp -s "$work/d.json" "$work/d2.json" && grep -q '^--set ' "$work/err" ||
   { echo "FAIL: dialog --save-scene - wrote more than the scene: $(head -c 300 "$work/d2.json")"; failures=$((failures + 1)); }
 $emu "$fhost" $render --stats -o - >"$work/stdout.png" 2>"$work/err" && python3 "$tools/png_tool.py" valid "$work/stdout.png" &&
   grep -q '^pixels 48, samples 48' "$work/err" || { echo "FAIL: render --stats -o - wrote its figures into the PNG"; failures=$((failures + 1)); }
+$emu "$fhost" $render --stats -o "$work/a.png" --save-scene - 2>"$work/err" | tr -d '\r' | python3 -c "import json,sys; json.load(sys.stdin)" &&
+  grep -q '^pixels 48, samples 48' "$work/err" || { echo "FAIL: render --stats --save-scene - wrote its figures into the scene"; failures=$((failures + 1)); }
 
 # Without --scene a render starts from its entries' presets; --no-preset from the bare defaults.
 expect 0 "" render --coloring shapetraps:0 --size 8x6 --plugins "$plugins" -o "$work/p.png" --save-scene "$work/p.json"

@@ -160,8 +160,9 @@ int renderCommand(RenderOptions &o, const Globals &globals)
         say("warning: " + blocks);
     // fhost runs one command a process: nothing is rendered after this.
     o.run.lastInProcess = true;
-    // The image on standard output keeps it to itself: the figures of --stats go to standard error.
-    if (isStandardOutput(o.output))
+    // An image or scene on standard output keeps it to itself: the figures of --stats go to
+    // standard error.
+    if (isStandardOutput(o.output) || isStandardOutput(o.sceneOut))
         o.run.statsOut = stderr;
     keepFreedMemory();
     // The scene is saved once its image exists: a failed render leaves neither.

@@ -18,7 +18,7 @@ namespace fhost {
 struct RunOptions {
     int threads = 0, lanes = 0;
     bool quiet = false, stats = false;
-    std::FILE *statsOut = stdout;  // where --stats goes: standard error when the image itself goes to standard output
+    std::FILE *statsOut = stdout;  // where --stats goes: standard error when the image or scene goes to standard output
     int timeoutSeconds = 0;  // 0: no limit
     bool sharedCopies = false;
     const std::atomic<bool> *cancel = nullptr;  // once true, the render stops and fails
