@@ -90,6 +90,13 @@ for key in width magnify param2 param3 modeCode intParam; do
     { echo "FAIL: the dialog's --set line ($line) gives render another $key"; failures=$((failures + 1)); }
 done
 grep -q '"magnify": 2.5,' "$work/d.json" || { echo "FAIL: fhost dialog --save-scene: $(cat "$work/d.json")"; failures=$((failures + 1)); }
+# --scene - reads the scene --save-scene - writes: the same image through a pipe; an image on
+# standard input is refused (its file name is what --scene takes).
+$emu "$fhost" $render -o "$work/piped1.png" --save-scene - | $emu "$fhost" render --scene - --plugins "$plugins" -o "$work/piped2.png" &&
+  python3 "$tools/png_tool.py" same "$work/piped1.png" "$work/piped2.png" || { echo "FAIL: a scene piped from --save-scene - to --scene -"; failures=$((failures + 1)); }
+$emu "$fhost" render --scene - --plugins "$plugins" -o "$work/x.png" <"$work/piped1.png" 2>"$work/err"
+[ $? -eq 2 ] && grep -q "standard input: an image; give --scene the image's file name" "$work/err" ||
+  { echo "FAIL: an image on standard input: $(cat "$work/err")"; failures=$((failures + 1)); }
 # Data on standard output is the data alone: the dialog's talk and --stats go to standard error.
 $emu "$fhost" dialog orbittraps:2 --plugins "$plugins" --save-scene - <"$work/keys" 2>"$work/err" | tr -d '\r' >"$work/d2.json"
 cmp -s "$work/d.json" "$work/d2.json" && grep -q '^--set ' "$work/err" ||

@@ -84,14 +84,15 @@ void checkFiles(const RenderOptions &o, const Globals &globals)
     if (!checkBinaryOutputTarget(o.output, error) || (!o.sceneOut.empty() && !checkOutputTarget(o.sceneOut, error)))
         fail(error);
     const std::string palette = o.palette ? paletteFile(*o.palette, globals.pluginDir) : "";
+    const std::string sceneFile = isStandardInput(o.sceneIn) ? "" : o.sceneIn;
     const std::string formula = entryLibraryFile(o.scene.formula, globals.pluginDir),
                       coloring = entryLibraryFile(o.scene.coloring, globals.pluginDir);
     const struct {
         const std::string &a, &b;
         const char *roles;
     } pairs[] = {
-        {o.sceneIn, o.output, "--scene and -o"},
-        {o.sceneIn, o.sceneOut, "--scene and --save-scene"},
+        {sceneFile, o.output, "--scene and -o"},
+        {sceneFile, o.sceneOut, "--scene and --save-scene"},
         {o.output, o.sceneOut, "-o and --save-scene"},
         {palette, o.output, "--palette and -o"},
         {palette, o.sceneOut, "--palette and --save-scene"},
@@ -180,7 +181,7 @@ void addRenderOptions(CLI::App &c, RenderOptions &o)
     Scene &scene = o.scene;
     View &view = scene.view;
     OrbitParams &params = scene.params;
-    addValue(c, "--scene", "FILE", "start from a saved scene, or the scene inside an image fhost wrote; the other options change it", [&](const std::string &v) {
+    addValue(c, "--scene", "FILE", "start from a saved scene, or the scene inside an image fhost wrote (-: a scene on standard input); the other options change it", [&](const std::string &v) {
         std::string error;
         if (!readScene(v, scene, error))
             fail(error);

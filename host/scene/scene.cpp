@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <iterator>
 #include <stdexcept>
@@ -367,8 +368,31 @@ bool sceneFromJson(const std::string &document, Scene &scene, std::string &error
     return true;
 }
 
+namespace {
+
+// A scene piped in, as --save-scene - writes it: JSON only, since an image is read by its chunks.
+bool readSceneFromInput(Scene &scene, std::string &error)
+{
+    std::string text(maxSceneBytes + 1, '\0');
+    std::cin.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(std::cin.gcount()));
+    if (text.size() > maxSceneBytes)
+        error = "standard input: larger than a scene can be (1 MiB)";
+    else if (text.compare(0, 4, "\x89PNG") == 0)
+        error = "standard input: an image; give --scene the image's file name";
+    else if (!sceneFromJson(text, scene, error))
+        error = "standard input: " + error;
+    else
+        return true;
+    return false;
+}
+
+}  // namespace
+
 bool readScene(const std::string &path, Scene &scene, std::string &error)
 {
+    if (isStandardInput(path))
+        return readSceneFromInput(scene, error);
     // An image fhost wrote carries its scene.
     if (isPngFile(path)) {
         std::string text;

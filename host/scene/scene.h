@@ -51,6 +51,7 @@ std::string sceneToJson(const Scene &scene);
 // names the key.
 bool sceneFromJson(const std::string &document, Scene &scene, std::string &error);
 
+// A scene file, the scene inside a PNG fhost wrote, or with "-" a scene's JSON on standard input.
 bool readScene(const std::string &path, Scene &scene, std::string &error);
 // Written whole or not at all (writeTextFile).
 bool writeScene(const std::string &path, const Scene &scene, std::string &error);

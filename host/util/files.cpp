@@ -64,6 +64,8 @@ fs::path followLink(fs::path path)
 
 bool isStandardOutput(const std::string &path) { return path == "-"; }
 
+bool isStandardInput(const std::string &path) { return path == "-"; }
+
 bool checkOutputTarget(const std::string &path, std::string &error)
 {
     if (isStandardOutput(path))

@@ -8,8 +8,9 @@
 
 namespace fhost {
 
-// "-": the output is standard output (where the caller allows it).
+// "-": the output is standard output, an input standard input (where the caller allows it).
 bool isStandardOutput(const std::string &path);
+bool isStandardInput(const std::string &path);
 
 // Whether path may be written: it does not exist, or it (or what its symbolic link points to)
 // is a regular file. A device, FIFO, socket or folder is refused with error naming it.
