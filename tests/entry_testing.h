@@ -153,19 +153,39 @@ inline std::vector<std::string> choicesOf(int entry, int id)
     return items;
 }
 
-// The texts of entry's dialog opened on modeDialogRecord() holding the mode code with width
-// 0.123456, param2 1.5, param3 0.01, Magnify 1.234567 and integer 7.
-inline void expectShown(int entry, double code, const std::vector<std::pair<int, const char *>> &texts)
+// Each list id of an entry's dialog holds these items.
+struct ListCase {
+    int entry, id;
+    std::vector<std::string> items;
+};
+
+inline void expectLists(const std::vector<ListCase> &cases)
 {
-    SCOPED_TRACE(testing::Message() << harness::plugin().entry(entry).name << " " << code);
-    harness::Rec r = modeDialogRecord();
-    r->modeCode = code;
-    r->width = 0.123456;
-    r->param2 = 1.5;
-    r->param3 = 0.01;
-    r->magnify = 1.234567;
-    r->intParam = 7;
-    drive(entry, r, [&](fhost::DialogSession &s) { expectTexts(s, texts); });
+    for (const ListCase &c : cases)
+        EXPECT_EQ(choicesOf(c.entry, c.id), c.items) << harness::plugin().entry(c.entry).name << " " << c.id;
+}
+
+// Each entry's dialog opened on modeDialogRecord() holding the mode code, with width 0.123456,
+// param2 1.5, param3 0.01, Magnify 1.234567 and integer 7, shows these texts.
+struct ShownCase {
+    int entry;
+    double code;
+    std::vector<std::pair<int, const char *>> texts;
+};
+
+inline void expectShownValues(const std::vector<ShownCase> &cases)
+{
+    for (const ShownCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << harness::plugin().entry(c.entry).name << " " << c.code);
+        harness::Rec r = modeDialogRecord();
+        r->modeCode = c.code;
+        r->width = 0.123456;
+        r->param2 = 1.5;
+        r->param3 = 0.01;
+        r->magnify = 1.234567;
+        r->intParam = 7;
+        drive(c.entry, r, [&](fhost::DialogSession &s) { expectTexts(s, c.texts); });
+    }
 }
 
 // Default, then text typed into field id and OK on modeDialogRecord(): accepted, the dialog

@@ -12,10 +12,10 @@ using harness::Rec;
 
 enum Entry { martinColoring, unplugged, popcorn, martinTrap, vine, curves, beads, squiggles, gnarly, softGnarly };
 
-using entrytest::choicesOf;
 using entrytest::drive;
 using entrytest::expectInputsAndDefaults;
-using entrytest::expectShown;
+using entrytest::expectLists;
+using entrytest::expectShownValues;
 using entrytest::Input;
 using entrytest::modeDialogRecord;
 using entrytest::typeAfterDefault;
@@ -129,11 +129,7 @@ TEST(OrbittrapsDialogs, ListsAreTheStringTableRuns)
                                               "4; Iteration",      "5; Angle",       "6; Trap Magnitude", "7; Trap Real",
                                               "8; Trap Imag",      "9; Trap Angle",  "10; Angle to trap", "11; Martin"};
     const auto first = [&](size_t n) { return std::vector<std::string>(colours.begin(), colours.begin() + n); };
-    const struct {
-        Entry entry;
-        int id;
-        std::vector<std::string> list;
-    } cases[] = {
+    expectLists({
         {martinTrap, 1001, {"0; Closest", "1; Smallest", "2; First", "3; Last"}},
         {martinTrap, 1002, first(10)},
         {popcorn, 1001, {"0; Closest", "1; Smallest"}},
@@ -151,20 +147,14 @@ TEST(OrbittrapsDialogs, ListsAreTheStringTableRuns)
         {gnarly, 1005, {"0; Martin", "1; Popcorn", "2; Vine", "3; Gnarl"}},
         {gnarly, 1004, {"0; Magnitude", "1; Distance", "2; Pixel distance"}},
         {softGnarly, 1005, {"0; Martin", "1; Popcorn", "2; Vine", "3; Gnarl", "4; None"}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(choicesOf(c.entry, c.id), c.list) << harness::plugin().entry(c.entry).name << " " << c.id;
+    });
 }
 
 // The stored mode code is shown unpacked, integer fields from their group; templates 111 and 112
 // show entry 0 for a colour beyond their list.
 TEST(OrbittrapsDialogs, ShownValues)
 {
-    const struct {
-        Entry entry;
-        double code;
-        std::vector<std::pair<int, const char *>> texts;
-    } cases[] = {
+    expectShownValues({
         {popcorn, 112, {{1002, "11; Martin"}, {1001, "2; First"}, {3139, "0.1235"}, {3140, "1.23457"}, {3142, "7"}}},
         {martinTrap, 103, {{1001, "3; Last"}, {1002, "10; Angle to trap"}}},
         {unplugged, 61, {{1001, "6; Harlequin"}, {1002, "1; Martin"}, {3141, "1.5000"}}},
@@ -176,9 +166,7 @@ TEST(OrbittrapsDialogs, ShownValues)
         {squiggles, 5, {{1002, "0; Distance"}}},
         {gnarly, 73012, {{1001, "3; Martin"}, {1002, "7; Trap Real"}, {1005, "0; Martin"}, {1004, "1; Distance"}, {1003, "2"}}},
         {softGnarly, 382, {{1005, "3; Gnarl"}, {1003, "2"}, {1004, "8"}}},
-    };
-    for (const auto &c : cases)
-        expectShown(c.entry, c.code, c.texts);
+    });
 }
 
 // Skip is never refused: a value not below maxiter is stored as 0.

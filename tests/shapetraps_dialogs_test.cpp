@@ -13,10 +13,10 @@ using harness::Rec;
 
 enum Entry { astroid, star, conic, polar, range, triple, spiral, truchet, statistics, bubbles };
 
-using entrytest::choicesOf;
 using entrytest::drive;
 using entrytest::expectInputsAndDefaults;
-using entrytest::expectShown;
+using entrytest::expectLists;
+using entrytest::expectShownValues;
 using entrytest::Input;
 using entrytest::modeDialogRecord;
 using entrytest::typeAfterDefault;
@@ -120,11 +120,7 @@ TEST(ShapetrapsDialogs, FieldsHintsLimitsAndDefaults)
 
 TEST(ShapetrapsDialogs, ListsAreTheStringTableRuns)
 {
-    const struct {
-        Entry entry;
-        int id;
-        std::vector<std::string> list;
-    } cases[] = {
+    expectLists({
         {astroid, 1002, {"0; minimum distance", "1; iteration @ min", "2; angle @ min", "3; in fraction", "4; draw figure"}},
         {conic, 1001, {"0; line", "1; circle", "2; ellipse", "3; horiz. hyperbola", "4; vert. hyperbola"}},
         {polar, 1001, {"0; Sin", "1; Cos", "2; Tan", "3; Exp"}},
@@ -136,29 +132,21 @@ TEST(ShapetrapsDialogs, ListsAreTheStringTableRuns)
         {spiral, 1002, {"0; minimum distance", "1; iteration @ min", "2; angle @ min", "3; magnitude @  min", "4; draw figure"}},
         {statistics, 1006, {"0; real(z)", "1; imag(z)", "2; magnitude", "3; imag/real"}},
         {statistics, 1007, {"0; minimum", "1; maximum", "2; range", "3; mean", "4; std. deviation", "5; variation", "6; fractal dimension"}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(choicesOf(c.entry, c.id), c.list) << harness::plugin().entry(c.entry).name << " " << c.id;
+    });
 }
 
 // The stored mode code is shown unpacked, the real fields with four decimals ("%1.4f" in
 // conic-lite gives the same text), Magnify with five.
 TEST(ShapetrapsDialogs, ShownValues)
 {
-    const struct {
-        Entry entry;
-        double code;
-        std::vector<std::pair<int, const char *>> texts;
-    } cases[] = {
+    expectShownValues({
         {polar, 13, {{1001, "3; Exp"}, {1002, "1; iteration @ min"}, {3142, "7"}, {3139, "0.1235"}}},
         {conic, 42, {{1001, "2; ellipse"}, {1002, "4; draw figure"}, {3139, "0.1235"}, {3141, "1.5000"}, {3142, "0.0100"}}},
         {triple, 321, {{1001, "2; maximum"}, {1002, "3; maximum distance"}, {1003, "1; trunc"}}},
         {truchet, 2, {{1004, "2"}, {3140, "1.23457"}}},
         {statistics, 51, {{1006, "1; imag(z)"}, {1007, "5; variation"}}},
         {spiral, 3, {{1002, "3; magnitude @  min"}}},
-    };
-    for (const auto &c : cases)
-        expectShown(c.entry, c.code, c.texts);
+    });
 }
 
 // Frequency is never refused: 50 or more, 0 or less are stored as 1.
