@@ -47,6 +47,7 @@ case $jobs in '' | *[!0-9]* | 0*) die "-j must be a whole number above 0, not '$
 command -v parallel >/dev/null || die "GNU parallel is not installed"
 # Found out now rather than when the strips are done.
 [ "$out" = - ] || [ -d "$(dirname "$out")" ] || die "OUT.png's folder '$(dirname "$out")' does not exist"
+[ "$out" != - ] || [ ! -t 1 ] || die "OUT.png is -, and standard output is a terminal; redirect it to a file or a pipe"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/fhost-strips.XXXXXX") || exit 1
 cleanup() {

@@ -177,6 +177,10 @@ CASES
   "$here/render-parallel.sh" --fhost "$fhost" 2 "$work/none/x.png" -- --plugins "$plugins" 2>"$work/err"
   [ $? -eq 2 ] && grep -q "folder '$work/none' does not exist" "$work/err" && passed=$((passed + 1)) ||
     fail "render-parallel.sh into a folder that does not exist: $(cat "$work/err")"
+  # OUT.png - on a terminal: refused before any strip, not by assemble after them all.
+  script -qec "$here/render-parallel.sh --fhost $fhost 2 - -- --plugins $plugins" /dev/null >"$work/tty" 2>&1
+  [ $? -eq 2 ] && grep -q "standard output is a terminal" "$work/tty" && ! grep -q "%" "$work/tty" && passed=$((passed + 1)) ||
+    fail "render-parallel.sh - on a terminal: $(head -c 300 "$work/tty")"
 fi
 
 # assemble and --tile refuse in one line what cannot make the image: STATUS|MESSAGE|ARGUMENTS.
