@@ -29,6 +29,8 @@ expect 2 "unknown command 'draw'" draw
 expect 2 "unknown library 'nosuchlib'" list nosuchlib --plugins "$plugins"
 expect 2 "list takes one library" list a b
 expect 2 "the plugins folder $work/none does not exist; --plugins DIR" list stalkset --plugins "$work/none"
+$emu "$fhost" validate stalkset --plugins "$work/none" | tr -d '\r' | grep -qF "stalkset: unknown library (no such file, and the plugins folder $work/none does not exist" ||
+  { echo "FAIL: validate with a plugins folder that does not exist"; failures=$((failures + 1)); }
 expect 2 "gallery takes one library" gallery stalkset reliefcolor -o "$work/g" --plugins "$plugins"
 expect 2 "gallery needs a library" gallery -o "$work/g" --plugins "$plugins"
 expect 2 "dialog takes one coloring entry" dialog stalkset:1 reliefcolor:1 --plugins "$plugins"

@@ -102,18 +102,22 @@ void parseRealPair(const std::string &option, const std::string &text, double &x
     y = parseReal(option, b);
 }
 
+std::string noLibraryReason(const std::string &pluginDir)
+{
+    // A mistyped --plugins or $FHOST_PLUGINS is said as such, not as every library missing.
+    std::error_code ec;
+    const auto folder = std::filesystem::status(pluginDir, ec);
+    if (std::filesystem::is_directory(folder))
+        return "no plug-in of that name in " + shown(pluginDir);
+    return "the plugins folder " + shown(pluginDir) + (std::filesystem::exists(folder) ? " is not a folder" : " does not exist") +
+           "; --plugins DIR or $FHOST_PLUGINS names it";
+}
+
 void loadLibrary(const std::string &lib, const std::string &pluginDir, Library &out)
 {
     const std::string path = resolveLibrary(lib, pluginDir);
-    if (path.empty()) {
-        // A mistyped --plugins or $FHOST_PLUGINS is said as such, not as every library missing.
-        std::error_code ec;
-        const auto folder = std::filesystem::status(pluginDir, ec);
-        const char *why = std::filesystem::is_directory(folder) ? nullptr : std::filesystem::exists(folder) ? "is not a folder" : "does not exist";
-        fail("unknown library '" + shown(lib) + "' (" +
-             (why ? "the plugins folder " + shown(pluginDir) + " " + why + "; --plugins DIR or $FHOST_PLUGINS names it)"
-                  : "no plug-in of that name in " + shown(pluginDir) + ")"));
-    }
+    if (path.empty())
+        fail("unknown library '" + shown(lib) + "' (" + noLibraryReason(pluginDir) + ")");
     std::string error;
     if (!out.load(path, error))
         fail(path.size() > 200 ? shown(path) + error.substr(path.size()) : error);

@@ -65,6 +65,8 @@ struct EntryChoice {
 };
 
 void loadLibrary(const std::string &lib, const std::string &pluginDir, Library &out);
+// Why a library name found no plug-in: none of that name in the plugins folder, or no such folder.
+std::string noLibraryReason(const std::string &pluginDir);
 void loadEntry(const std::string &option, const std::string &text, const std::string &pluginDir, EntryChoice &out);
 
 // Prints "fhost: error" on standard error and returns the status of a failed run, 1.

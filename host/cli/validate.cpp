@@ -250,8 +250,8 @@ int validate(const ValidateOptions &o, const Globals &globals)
     for (const std::string &lib : o.libs) {
         const std::string path = resolveLibrary(lib, globals.pluginDir);
         if (path.empty()) {
-            std::printf("%s: unknown library (no such file, and no plug-in of that name in %s)\n", visible(shown(lib)).c_str(),
-                        visible(globals.pluginDir).c_str());
+            std::printf("%s: unknown library (no such file, and %s)\n", visible(shown(lib)).c_str(),
+                        visible(noLibraryReason(globals.pluginDir)).c_str());
             ++failed;
             continue;
         }
