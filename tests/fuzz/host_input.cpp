@@ -19,6 +19,13 @@ namespace {
     std::abort();
 }
 
+// A palette read makes its colour tables, cycling and not.
+void makeTables(const fhost::Palette &palette)
+{
+    fhost::paletteTableFor(palette, false);
+    fhost::paletteTableFor(palette, true);
+}
+
 // What is read is what a later save writes and a later run reads again.
 void checkScene(const fhost::Scene &scene)
 {
@@ -29,10 +36,8 @@ void checkScene(const fhost::Scene &scene)
         broken("a scene that was read does not read back once saved", error + "\n" + saved);
     if (fhost::sceneToJson(again) != saved)
         broken("a scene saved, read and saved again differs", saved);
-    if (!scene.filePalette.stops.empty() || !scene.filePalette.segments.empty()) {
-        fhost::paletteTableFor(scene.filePalette, false);
-        fhost::paletteTableFor(scene.filePalette, true);
-    }
+    if (!scene.filePalette.stops.empty() || !scene.filePalette.segments.empty())
+        makeTables(scene.filePalette);
 }
 
 }  // namespace
@@ -65,10 +70,8 @@ void readHostInput(const std::string &folder, const uint8_t *data, size_t size)
         }
     } else {
         fhost::Palette palette;
-        if (fhost::readPaletteFile(path, palette, error)) {
-            fhost::paletteTableFor(palette, false);
-            fhost::paletteTableFor(palette, true);
-        }
+        if (fhost::readPaletteFile(path, palette, error))
+            makeTables(palette);
     }
     if (error.find('\n') != std::string::npos)
         broken("an error of more than one line", error);
